@@ -1,0 +1,20 @@
+// Text inside the program is Windows-1252; these convert at the edges (file names, drawing,
+// clipboard, speech engines).
+#ifndef ZENTAFLUX_PLATFORM_CP1252_H_
+#define ZENTAFLUX_PLATFORM_CP1252_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Unicode code point of a Windows-1252 byte (undefined bytes map to themselves).
+char32_t Cp1252ToCodePoint(uint8_t byte);
+std::string Cp1252ToUtf8(std::string_view text);
+// Characters outside Windows-1252 become '?'; invalid UTF-8 bytes are taken as Windows-1252.
+std::string Utf8ToCp1252(std::string_view text);
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_CP1252_H_

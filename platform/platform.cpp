@@ -1,0 +1,63 @@
+// Holds the current backends and the program's end.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+WindowSystem* g_window_system = nullptr;
+
+class RealClock : public Clock {
+ public:
+  uint32_t TickCount() override {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  void Sleep(uint32_t milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
+
+RealClock g_real_clock;
+Clock* g_clock = &g_real_clock;
+
+std::vector<void (*)()>& EndHandlers() {
+  static std::vector<void (*)()> handlers;
+  return handlers;
+}
+
+}  // namespace
+
+WindowSystem& Windows() {
+  if (g_window_system == nullptr) std::abort();  // no backend installed: a programming error
+  return *g_window_system;
+}
+
+void SetWindowSystem(WindowSystem* system) { g_window_system = system; }
+
+Clock& CurrentClock() { return *g_clock; }
+void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_real_clock; }
+
+void AddEndHandler(void (*handler)()) { EndHandlers().push_back(handler); }
+
+// Set by the fake backend: ends a test's "program" by throwing instead of exiting.
+bool g_halt_throws = false;
+
+[[noreturn]] void Halt(int exit_code) {
+  auto& handlers = EndHandlers();
+  while (!handlers.empty()) {
+    auto handler = handlers.back();
+    handlers.pop_back();
+    handler();
+  }
+  if (g_halt_throws) throw HaltRequested{exit_code};
+  std::exit(exit_code);
+}
+
+}  // namespace platform
