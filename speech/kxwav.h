@@ -1,0 +1,39 @@
+// Wave output: the one path by which the family's own sounds and the Portuguese engine's audio
+// reach the sound device, through sixteen 8192-byte blocks.
+#ifndef ZENTAFLUX_SPEECH_KXWAV_H_
+#define ZENTAFLUX_SPEECH_KXWAV_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+// Speed flags (bytes in the original layout; 0 off, nonzero on).
+extern uint8_t WaveStopOnKey;
+extern uint8_t WaveQuickMode;
+extern uint8_t WaveCutMode;
+
+void ListWaveOutDevices(std::vector<std::string>& names);
+bool FindWaveOutDevice(const std::string& name, int32_t& index);
+int32_t GetWaveOutDeviceId();
+uint32_t OpenWaveOutDevice();
+uint32_t SetWaveFormat(uint32_t rate, uint16_t bits, uint16_t channels);
+bool QueueWaveBlock(const uint8_t* data, uint32_t length);
+void HandleWaveOutDone(platform::WindowHandle window, platform::WParam device,
+                       platform::LParam header);
+uint16_t PlayPcmData(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t bits,
+                     uint16_t channels);
+uint16_t CompressSpeechBlock(uint8_t* data, uint16_t length, uint16_t bits, uint16_t rate);
+// `image` is a WaveImage: a RIFF WAVE file in memory; its size comes from its header.
+bool ParseWaveImage(const uint8_t* image, uint32_t& total_size, const uint8_t*& format,
+                    const uint8_t*& data, uint32_t& data_size);
+void PlayWaveImage(const uint8_t* image);
+int32_t PlayWaveFile(const std::string& file_name);
+bool IsWavePlaying();
+void StopWavePlayback();
+
+void InitializeWaveOutput();
+void FinalizeWaveOutput();
+
+#endif  // ZENTAFLUX_SPEECH_KXWAV_H_
