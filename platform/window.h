@@ -50,7 +50,7 @@ enum : uint32_t {
   WM_RBUTTONUP = 0x0205,
   WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208,
-  WM_MOUSEWHEEL = 0x020A,
+  WM_MOUSEWHEEL = 0x020A,  // wParam high word: signed wheel distance, 120 a notch
   MM_MCINOTIFY = 0x03B9,
   MM_WOM_DONE = 0x03BD,
   WM_USER = 0x0400,
@@ -165,6 +165,8 @@ class WindowSystem {
                                 LParam lparam) = 0;
   // VK_SHIFT, VK_CONTROL, VK_MENU as they were when the message being handled was made.
   virtual bool IsKeyDown(uint8_t virtual_key) = 0;
+  // Whether the left, middle or right mouse button is down right now.
+  virtual bool IsAnyMouseButtonDown() = 0;
 
   // Drawing, in client coordinates.
   virtual FontHandle CreateFont(const FontSpec& spec) = 0;
