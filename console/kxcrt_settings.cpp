@@ -140,10 +140,10 @@ void LoadVideoSettings() {
   if (!value.empty()) MaximizeWindow = !(value.size() >= 2 && UpperAscii(value[1]) == 'S');
 
   if (ConsoleFont != 0) platform::Windows().DeleteFont(ConsoleFont);
-  platform::FontSpec spec;
-  spec.face = ConsoleFontFace;
-  spec.height = ConsoleFontHeight;
-  spec.width = ConsoleFontWidth;
-  spec.bold = ConsoleFontWeight >= 600;  // the weights from semi-bold up draw bold
-  ConsoleFont = platform::Windows().CreateFont(spec);
+  platform::FontSpec font;
+  font.face = ConsoleFontFace;
+  font.height = ConsoleFontHeight;
+  font.width = ConsoleFontWidth;
+  font.bold = ConsoleFontWeight >= 600;  // the weights from semi-bold up draw bold
+  ConsoleFont = platform::Windows().CreateFont(font);
 }

@@ -13,7 +13,10 @@ namespace {
 // Settings files are small; anything larger is not one.
 constexpr std::streamsize kMaxFileSize = 4 << 20;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) < 33; }
+// The blanks the private-profile reader trims: white space and the end-of-file mark.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);

@@ -26,6 +26,7 @@ TEST(ProfileTest, ValuesAsThePrivateProfileReaderGivesThem) {
                                    "HALFQUOTE=\"abc\r\n"
                                    "NOEQUALS\r\n"
                                    "TABS=\tx\t\r\n"
+                                   "CONTROL=\x01x\x1A\r\n"
                                    "BIN=a\x01\xFF"
                                    "b\r\n"
                                    "NUL=ab" +
@@ -54,6 +55,7 @@ TEST(ProfileTest, ValuesAsThePrivateProfileReaderGivesThem) {
       {"VIDEO", "HALFQUOTE", "d", "\"abc"},
       {"VIDEO", "NOEQUALS", "d", "d"},
       {"VIDEO", "TABS", "d", "x"},
+      {"VIDEO", "CONTROL", "d", "\x01x"},
       {"VIDEO", "BIN", "d",
        "a\x01\xFF"
        "b"},

@@ -103,8 +103,8 @@ class WorkAreaWindowSystem : public platform::WindowSystem {
   }
   bool IsKeyDown(uint8_t) override { return false; }
   bool IsAnyMouseButtonDown() override { return false; }
-  platform::FontHandle CreateFont(const platform::FontSpec& spec) override {
-    fonts_created.push_back(spec);
+  platform::FontHandle CreateFont(const platform::FontSpec& font) override {
+    fonts_created.push_back(font);
     return static_cast<platform::FontHandle>(fonts_created.size());
   }
   void DeleteFont(platform::FontHandle font) override { fonts_deleted.push_back(font); }
