@@ -146,6 +146,9 @@ int32_t GetWaveOutDeviceId() { return g_selected_device; }
 
 uint32_t OpenWaveOutDevice() {
   if (g_device != 0) return platform::MMSYSERR_NOERROR;
+  // Played blocks come back as messages to the console window: without it nothing would ever
+  // report them done.
+  if (ConsoleWindow == 0) OpenConsoleWindow();
   WaveDoneHook.proc = &HandleWaveOutDone;
   WaveDoneHook.installed = true;
   uint32_t result = platform::Audio().Open(g_selected_device, g_format, ConsoleWindow, &g_device);

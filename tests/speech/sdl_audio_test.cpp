@@ -1,12 +1,14 @@
 // The SDL sound device under SDL's dummy driver (and the silent stand-in): a file plays to its
 // end in about its own time and every block comes back done.
+#include "platform/sdl/sdl_audio.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/silent_audio.h"
 #include "tests/speech/wave_fixture.h"
 
@@ -19,6 +21,13 @@ class RealDeviceTest : public ::testing::TestWithParam<bool> {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     platform::SetWindowSystem(&windows_);
     platform::SetClock(nullptr);
+    platform::SetHaltThrows(true);
+    // The device's thread posts the done messages: a wait sleeps until one has come.
+    windows_.set_on_idle([this] {
+      for (int i = 0; i < 400 && windows_.queued() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
     if (GetParam()) {
       sdl_ = std::make_unique<platform::SdlAudioSystem>();
       platform::SetAudioSystem(sdl_.get());
@@ -35,6 +44,10 @@ class RealDeviceTest : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     FinalizeWaveOutput();
+    try {
+      CloseConsoleAndHalt();
+    } catch (const platform::HaltRequested&) {
+    }
     FinalizeConsole();
     sdl_.reset();
     silent_.reset();
@@ -54,7 +67,8 @@ TEST_P(RealDeviceTest, FilePlaysToItsEndAndItsBlocksComeBackDone) {
   const std::filesystem::path path = dir_ / "tone.wav";
   {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PlayWaveFile(path.string()), 0);

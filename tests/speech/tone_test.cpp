@@ -14,8 +14,8 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
 TEST_F(ToneTest, SquareWaveCyclesDoNotDrift) {
   struct Case {
     uint16_t frequency;
-    size_t low;           // samples of 96 per cycle
-    size_t shortest;      // cycle lengths
+    size_t low;       // samples of 96 per cycle
+    size_t shortest;  // cycle lengths
     size_t longest;
   };
   for (const Case c : {Case{800, 6, 13, 14}, Case{1600, 3, 6, 7}, Case{440, 12, 25, 26}}) {

@@ -16,6 +16,7 @@
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_window.h"
 #include "speech/kxwav.h"
+#include "tests/support/fake_console.h"
 
 namespace zf_test {
 
@@ -65,13 +66,11 @@ inline std::vector<uint8_t> Ramp(size_t count, uint8_t first = 1) {
   return out;
 }
 
-class WaveFixture : public ::testing::Test {
+class WaveFixture : public FakeConsoleTest {
  protected:
   void SetUp() override {
-    platform::SetWindowSystem(&windows_);
+    FakeConsoleTest::SetUp();
     platform::SetAudioSystem(&audio_);
-    platform::SetClock(&clock_);
-    InitializeConsole();
     OpenConsoleWindow();
     InitializeWaveOutput();
     audio_.set_complete_at_once(true);
@@ -80,14 +79,14 @@ class WaveFixture : public ::testing::Test {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
+    clock.set_on_sleep(nullptr);
     audio_.set_complete_at_once(true);
     audio_.CompleteBlocks();
     while (IsWavePlaying()) {
     }
-    while (KeyQueueCount() > 0) WaitForKey();
+    TakeAllKeys();
     FinalizeWaveOutput();
-    FinalizeConsole();
-    platform::SetClock(nullptr);
+    FakeConsoleTest::TearDown();
     std::error_code error;
     std::filesystem::remove_all(dir_, error);
   }
@@ -96,7 +95,8 @@ class WaveFixture : public ::testing::Test {
     const std::filesystem::path path = dir_ / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
 
@@ -106,9 +106,7 @@ class WaveFixture : public ::testing::Test {
     return lengths;
   }
 
-  platform::FakeWindowSystem windows_;
   platform::FakeAudioSystem audio_;
-  platform::FakeClock clock_;
   std::filesystem::path dir_;
 };
 

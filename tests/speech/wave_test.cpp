@@ -15,8 +15,8 @@ TEST_F(WaveOutputTest, ShortAndFullPiecesArePaddedAndEndOnSilence) {
     uint32_t n;
     uint32_t queued_length;
   };
-  for (const Case c : {Case{100, 256}, Case{1, 256}, Case{0, 256}, Case{8191, 8191},
-                       Case{8192, 8192}}) {
+  for (const Case c :
+       {Case{100, 256}, Case{1, 256}, Case{0, 256}, Case{8191, 8191}, Case{8192, 8192}}) {
     SCOPED_TRACE(c.n);
     audio_.ClearRecords();
     ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
@@ -51,8 +51,8 @@ TEST_F(WaveOutputTest, FileDataIsSplitSoThatNoLastPieceIsShort) {
     uint32_t size;
     std::vector<uint32_t> pieces;
   };
-  for (const Case& c : {Case{8300, {7936, 364}}, Case{16384, {8192, 8192}},
-                        Case{8448, {8192, 256}}, Case{300, {300}}}) {
+  for (const Case& c : {Case{8300, {7936, 364}}, Case{16384, {8192, 8192}}, Case{8448, {8192, 256}},
+                        Case{300, {300}}}) {
     SCOPED_TRACE(c.size);
     audio_.ClearRecords();
     const std::string file = WriteFile("piece.wav", Wave(11025, 8, 1, Ramp(c.size)));
@@ -211,11 +211,11 @@ TEST_F(WaveOutputTest, KeyDuringPlaybackStopsAtOnce) {
   audio_.set_complete_at_once(false);
   const std::string file = WriteFile("long.wav", Wave(11025, 8, 1, Ramp(8192 * 20)));
   int sleeps = 0;
-  clock_.set_on_sleep([&](uint32_t) {
+  clock.set_on_sleep([&](uint32_t) {
     if (++sleeps == 3) PushKey('x');
   });
   EXPECT_EQ(PlayWaveFile(file), 0);
-  clock_.set_on_sleep(nullptr);
+  clock.set_on_sleep(nullptr);
   EXPECT_EQ(audio_.blocks().size(), 16u);
   EXPECT_EQ(audio_.reset_count(), 1);
   EXPECT_EQ(audio_.pending_count(), 0u);
@@ -229,10 +229,10 @@ TEST_F(WaveOutputTest, ForeignAndOddChunksBetweenFormatAndDataAreSkipped) {
   for (size_t foreign : {60u, 61u, 9000u}) {
     SCOPED_TRACE(foreign);
     audio_.ClearRecords();
-    const std::string file = WriteFile(
-        "foreign.wav", RiffFile({{"fmt ", FormatBody(11025, 8, 1)},
-                                 {"LIST", std::vector<uint8_t>(foreign, 7)},
-                                 {"data", samples}}));
+    const std::string file =
+        WriteFile("foreign.wav", RiffFile({{"fmt ", FormatBody(11025, 8, 1)},
+                                           {"LIST", std::vector<uint8_t>(foreign, 7)},
+                                           {"data", samples}}));
     EXPECT_EQ(PlayWaveFile(file), 0);
     ASSERT_EQ(audio_.blocks().size(), 1u);
     EXPECT_TRUE(std::equal(samples.begin(), samples.end() - 1, audio_.blocks()[0].bytes.begin()));
@@ -241,8 +241,7 @@ TEST_F(WaveOutputTest, ForeignAndOddChunksBetweenFormatAndDataAreSkipped) {
   std::vector<uint8_t> format = FormatBody(11025, 8, 1);
   format.push_back(0);
   audio_.ClearRecords();
-  const std::string file =
-      WriteFile("oddfmt.wav", RiffFile({{"fmt ", format}, {"data", samples}}));
+  const std::string file = WriteFile("oddfmt.wav", RiffFile({{"fmt ", format}, {"data", samples}}));
   EXPECT_EQ(PlayWaveFile(file), 0);
   EXPECT_EQ(audio_.blocks().size(), 1u);
 }
@@ -290,20 +289,20 @@ TEST_F(WaveOutputTest, FullQueueDropsThePieceAfterFortyWaits) {
   ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
   const std::vector<uint8_t> piece = Ramp(1000);
   for (int i = 0; i < 16; ++i) ASSERT_TRUE(QueueWaveBlock(piece.data(), 1000)) << i;
-  const uint64_t slept = clock_.total_slept();
+  const uint64_t slept = clock.total_slept();
   EXPECT_FALSE(QueueWaveBlock(piece.data(), 1000));
-  EXPECT_EQ(clock_.total_slept() - slept, 40u * 50u);
+  EXPECT_EQ(clock.total_slept() - slept, 40u * 50u);
   EXPECT_EQ(audio_.blocks().size(), 16u);
   // Blocks used in turn: 1 to 16.
   for (int i = 0; i < 16; ++i) EXPECT_EQ(audio_.blocks()[i].user_data, uintptr_t(i + 1));
 
   // A block finished during the waits makes room.
   int waits = 0;
-  clock_.set_on_sleep([&](uint32_t) {
+  clock.set_on_sleep([&](uint32_t) {
     if (++waits == 5) audio_.CompleteBlocks(1);
   });
   EXPECT_TRUE(QueueWaveBlock(piece.data(), 1000));
-  clock_.set_on_sleep(nullptr);
+  clock.set_on_sleep(nullptr);
   EXPECT_EQ(waits, 5);
   EXPECT_EQ(audio_.blocks().back().user_data, 1u);  // after 16 comes 1
   EXPECT_TRUE(IsWavePlaying());
