@@ -14,6 +14,9 @@
 #include "console/kxcrt.h"
 #include "platform/audio.h"
 #include "platform/cp1252.h"
+#if __has_include("speech/kxsettings.h")
+#include "speech/kxsettings.h"
+#endif
 
 uint8_t WaveStopOnKey = 1;
 uint8_t WaveQuickMode = 0;
@@ -78,8 +81,15 @@ std::string UpperAz(std::string text) {
   return text;
 }
 
-// [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use, empty for the default one.
-std::string ReadAudioOutputSetting() { return {}; }
+// [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
+// for the default one.
+std::string ReadAudioOutputSetting() {
+#if __has_include("speech/kxsettings.h")
+  return ReadFamilySetting("TRADUTOR", "SAIDADEAUDIO").substr(0, 80);
+#else
+  return {};  // the settings reader is not part of this build yet
+#endif
+}
 
 const char* UnprepareFailureText(uint32_t code) {
   switch (code) {

@@ -341,6 +341,32 @@ TEST_F(WaveOutputTest, StopReturnsEveryQueuedBlockAndKeepsTheDeviceOpen) {
   EXPECT_NE(audio_.open_handle(), 0u);
 }
 
+TEST_F(WaveOutputTest, FailedReleaseWritesTheDeviceMessageAndWaitsForEnter) {
+  struct Case {
+    uint32_t code;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{5, "Specified device handle is invalid."},
+        Case{33, "The data block pointed to by the pwh parameter is still in queue"},
+        Case{1, ""}}) {
+    SCOPED_TRACE(c.code);
+    ClearConsole();
+    ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
+    audio_.set_complete_at_once(false);
+    const std::vector<uint8_t> piece = Ramp(300);
+    ASSERT_TRUE(QueueWaveBlock(piece.data(), 300));
+    audio_.FailNextUnprepare(c.code);
+    audio_.CompleteBlocks();
+    ws.PressKey(platform::VK_RETURN, 0, 13);
+    EXPECT_FALSE(IsWavePlaying());  // counted done either way
+    std::string row;
+    for (int column = 1; column <= 80; ++column) row += static_cast<char>(GetScreenChar(column, 1));
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.text);
+    EXPECT_FALSE(IsKeyWaiting()) << "ENTER was taken by the wait";
+  }
+}
+
 TEST_F(WaveOutputTest, LateDoneMessageForAForeignHeaderIsIgnored) {
   ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
   platform::WaveHeader stranger;
