@@ -19,5 +19,3 @@ void MouseFocusLost() {}
 void BeginConsoleZoom(platform::LParam) {}
 void TrackConsoleZoom(platform::LParam) {}
 void EndConsoleZoom() {}
-void StartTone(uint16_t) {}
-void StopTone() {}
