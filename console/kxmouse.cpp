@@ -32,11 +32,11 @@ void PushExtendedKey(uint8_t code) {
 
 }  // namespace
 
-// Set before any message can arrive; InitializeMouse sets it again.
+// Set before any message can arrive; InitializeMouseKeys sets it again.
 bool MouseKeysEnabled = kHasMouseKeys;
 bool IgnoreNextClick = false;
 
-void InitializeMouse() {
+void InitializeMouseKeys() {
   MouseKeysEnabled = kHasMouseKeys;
   IgnoreNextClick = false;
 }
