@@ -10,13 +10,8 @@
 #include "platform/system.h"
 #include "speech/kxwav.h"
 
-// Units built beside this one; a partial tree may lack their headers.
-#if __has_include("console/kxamplia.h")
 #include "console/kxamplia.h"
-#else
-void SetMagnifierColors(int32_t text, int32_t background, int32_t cursor);
-void SetMagnifier(int32_t row, int32_t factor);
-#endif
+// The diphone synthesizer is built beside this unit; a partial tree may lack it.
 #if __has_include("speech/kxtradut.h")
 #include "speech/kxtradut.h"
 #define ZF_HAVE_DIPHONE_SYNTHESIZER 1
