@@ -45,6 +45,9 @@ std::string UserConfigFolder();
 // `path` when it names an existing entry; otherwise the entry of its folder whose name equals
 // its last component without regard to letter case, when there is one; otherwise `path`.
 std::string MatchFileCase(const std::string& path);
+// Whether `path` (matched without regard to letter case, as MatchFileCase does) is a file; a
+// folder of that name does not count.
+bool FileExists(const std::string& path_cp1252);
 // The file-system path of a program text (Windows-1252 to UTF-8).
 std::string NativePath(const std::string& path_cp1252);
 // A file-system name as a program text (UTF-8 to Windows-1252).

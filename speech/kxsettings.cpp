@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "console/kxamplia.h"
 #include "console/kxcrt.h"
 #include "console/profile.h"
 #include "platform/system.h"
 #include "speech/kxwav.h"
-
-#include "console/kxamplia.h"
 // The diphone synthesizer is built beside this unit; a partial tree may lack it.
 #if __has_include("speech/kxtradut.h")
 #include "speech/kxtradut.h"
@@ -100,10 +99,8 @@ std::string ReadSettingExpanded(const std::string& section, const std::string& k
 constexpr char kClassicFileName[] = "QUILAR.INI";
 
 std::string ClassicSettingsFile() {
-  const std::string in_system = platform::MatchFileCase(
-      platform::SystemFolder() + platform::kPathSeparator + kClassicFileName);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(platform::NativePath(in_system), ec)) {
+  if (platform::FileExists(platform::SystemFolder() + platform::kPathSeparator +
+                           kClassicFileName)) {
     return kClassicFileName;  // the bare name: the system folder
   }
   return StartupFolder + platform::kPathSeparator + kClassicFileName;

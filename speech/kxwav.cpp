@@ -14,6 +14,7 @@
 #include "console/kxcrt.h"
 #include "platform/audio.h"
 #include "platform/cp1252.h"
+#include "platform/system.h"
 #if __has_include("speech/kxsettings.h")
 #include "speech/kxsettings.h"
 #endif
@@ -116,11 +117,6 @@ int32_t PeakPosition(const uint8_t* block, int32_t n, int32_t from, int32_t coun
     if (block[i] > block[best]) best = i;
   }
   return best;
-}
-
-bool FileExists(const std::string& name_cp1252) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(platform::Cp1252ToUtf8(name_cp1252), error);
 }
 
 // Reads up to `count` bytes; returns how many were read.
@@ -362,14 +358,17 @@ int32_t PlayWaveFile(const std::string& file_name) {
     const size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
     const std::string quick_name =
         file_name.substr(0, name_start) + "rapido/" + file_name.substr(name_start);
-    if (FileExists(quick_name)) {
+    if (platform::FileExists(quick_name)) {
       WaveCutMode = 0;
       const int32_t quick_result = PlayWaveFile(quick_name);
       WaveCutMode = 1;
       return quick_result;
     }
   }
-  std::ifstream file(std::filesystem::path(platform::Cp1252ToUtf8(file_name)), std::ios::binary);
+  // Recordings are found without regard to letter case.
+  std::ifstream file(
+      std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
+      std::ios::binary);
   if (!file.is_open() || !g_pools) return -1;
   file.seekg(0, std::ios::end);
   const uint64_t file_size = static_cast<uint64_t>(std::max<std::streamoff>(0, file.tellg()));

@@ -203,6 +203,11 @@ std::string MatchFileCase(const std::string& path) {
   return path;
 }
 
+bool FileExists(const std::string& path_cp1252) {
+  std::error_code ec;
+  return fs::is_regular_file(NativePath(MatchFileCase(path_cp1252)), ec);
+}
+
 std::string NativePath(const std::string& path_cp1252) { return Cp1252ToUtf8(path_cp1252); }
 
 std::string ProgramText(const std::string& native_name) { return Utf8ToCp1252(native_name); }
