@@ -39,6 +39,9 @@ std::string ProgramFolder();
 // set and not empty, else the installation's etc/ beside the program's bin/
 // (<prefix>/bin/../etc), without a trailing separator.
 std::string SystemFolder();
+// The installation's data (<prefix>/share/zentaflux beside the program's bin/), where the
+// built-in defaults of the family's folders point; without a trailing separator.
+std::string InstalledDataFolder();
 // The user's settings home: $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config;
 // empty when neither can be found.
 std::string UserConfigFolder();
