@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -48,9 +46,25 @@ void PollChild(ProcessId pid, Child& child) {
   }
 }
 
+// What a /proc file holds; empty when the process has gone meanwhile (a read of a vanished
+// process fails with ESRCH, which a stream would turn into an exception).
 std::string ReadWholeFile(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string content;
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof(buffer));
+    if (n > 0) {
+      content.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) content.clear();
+    break;
+  }
+  close(fd);
+  return content;
 }
 
 // The state letter of /proc/<pid>/stat (after the command name in parentheses), 0 when the
