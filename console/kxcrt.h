@@ -126,6 +126,8 @@ extern uint8_t BrailleMode;
 void SetBrailleMode(uint8_t mode);
 void BrailleChordKeyDown(uint8_t virtual_key);
 bool HandleWmKeyUp(uint8_t virtual_key);
+// The window lost the focus: a chord whose key-ups will never come is forgotten.
+void BrailleFocusLost();
 
 // ---- Settings kept by the console (read when the window opens) -----------------------------
 

@@ -1,6 +1,7 @@
 // Holds the current backends and the program's end.
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,23 @@ class RealClock : public Clock {
   }
   void Sleep(uint32_t milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+  LocalDateTime Now() override {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    const std::tm tm = *std::localtime(&t);  // one thread calls this
+    LocalDateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.day_of_week = tm.tm_wday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    d.millisecond =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    return d;
   }
 };
 
@@ -48,6 +66,7 @@ void AddEndHandler(void (*handler)()) { EndHandlers().push_back(handler); }
 
 // Set by the fake backend: ends a test's "program" by throwing instead of exiting.
 bool g_halt_throws = false;
+void SetHaltThrows(bool throws) { g_halt_throws = throws; }
 
 [[noreturn]] void Halt(int exit_code) {
   auto& handlers = EndHandlers();

@@ -139,8 +139,8 @@ class WindowSystem {
 
   // Window. CreateMainWindow sends WM_GETMINMAXINFO and WM_CREATE to `proc` before it
   // returns; DestroyMainWindow sends WM_DESTROY.
-  virtual WindowHandle CreateMainWindow(const std::string& title, int outer_width,
-                                        int outer_height, WindowProc proc) = 0;
+  virtual WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
+                                        WindowProc proc) = 0;
   virtual void ShowMainWindow(WindowHandle window, bool maximized) = 0;
   virtual void DestroyMainWindow(WindowHandle window) = 0;
   virtual void SetWindowProc(WindowHandle window, WindowProc proc) = 0;
@@ -152,8 +152,7 @@ class WindowSystem {
   virtual Rect GetWorkArea() = 0;
 
   // Messages. PostMessage may be called from any thread.
-  virtual void PostMessage(WindowHandle window, uint32_t message, WParam wparam,
-                           LParam lparam) = 0;
+  virtual void PostMessage(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) = 0;
   virtual void PostQuitMessage(int code) = 0;
   // window 0: any message of the thread.
   virtual bool PeekMessage(Message* out, WindowHandle window) = 0;
@@ -212,6 +211,8 @@ void AddEndHandler(void (*handler)());
 struct HaltRequested {
   int exit_code;
 };
+// Makes Halt throw HaltRequested instead of ending the process (tests watch the program end).
+void SetHaltThrows(bool throws);
 
 }  // namespace platform
 

@@ -17,6 +17,8 @@ class FakeClock : public Clock {
     total_slept_ += milliseconds;
     if (on_sleep_) on_sleep_(milliseconds);
   }
+  LocalDateTime Now() override { return date_time_; }
+  void set_now(const LocalDateTime& d) { date_time_ = d; }
   void Advance(uint32_t milliseconds) { now_ += milliseconds; }
   uint64_t total_slept() const { return total_slept_; }
   // Called after every Sleep: lets a test make things happen "while" the program waits.
@@ -24,6 +26,7 @@ class FakeClock : public Clock {
 
  private:
   uint32_t now_ = 1000;
+  LocalDateTime date_time_;
   uint64_t total_slept_ = 0;
   std::function<void(uint32_t)> on_sleep_;
 };

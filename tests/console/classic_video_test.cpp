@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/kxcrt.h"
-#include "tests/console/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "console/kxcrt.h"
 #include "console/profile.h"
 #include "platform/system.h"
-#include "tests/console/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

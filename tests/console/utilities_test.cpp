@@ -11,7 +11,7 @@
 #include "console/minireg.h"
 #include "console/pipe.h"
 #include "platform/system.h"
-#include "tests/console/test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

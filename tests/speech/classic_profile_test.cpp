@@ -4,7 +4,7 @@
 
 #include "platform/system.h"
 #include "speech/kxsettings.h"
-#include "tests/console/test_support.h"
+#include "tests/support/test_support.h"
 
 __attribute__((weak)) uint8_t WaveQuickMode = 0;
 __attribute__((weak)) uint8_t WaveCutMode = 0;

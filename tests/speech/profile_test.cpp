@@ -6,7 +6,7 @@
 #include "platform/system.h"
 #include "speech/kxsettings.h"
 #include "speech/kxwav.h"
-#include "tests/console/test_support.h"
+#include "tests/support/test_support.h"
 
 // Stand-ins for units this test does not exercise; the real ones take over when linked.
 __attribute__((weak)) uint8_t WaveQuickMode = 0;

@@ -1,7 +1,7 @@
 // Shared by the console tests: a temporary folder, environment overrides and a tiny window
 // system that answers the work area and records the fonts made.
-#ifndef ZENTAFLUX_TESTS_CONSOLE_TEST_SUPPORT_H_
-#define ZENTAFLUX_TESTS_CONSOLE_TEST_SUPPORT_H_
+#ifndef ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
+#define ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
 #include <stdlib.h>
 
@@ -129,4 +129,4 @@ class WorkAreaWindowSystem : public platform::WindowSystem {
 
 }  // namespace zftest
 
-#endif  // ZENTAFLUX_TESTS_CONSOLE_TEST_SUPPORT_H_
+#endif  // ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
