@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/kxcrt.h"
+#include "platform/fake/fake_window.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -11,7 +12,7 @@ TEST(ClassicVideoSettingsTest, OnlyTheSystemFolderCounts) {
   zftest::ScopedEnv env;
   env.Set("XDG_CONFIG_HOME", config.path());
   env.Set("QUILAR_SYSTEM_DIR", system.path());
-  zftest::WorkAreaWindowSystem windows;
+  platform::FakeWindowSystem windows;
   platform::SetWindowSystem(&windows);
   config.Write("Quilar/Quilar.ini", "[VIDEO]\nCORLETRA=2\n");
   LoadVideoSettings();
