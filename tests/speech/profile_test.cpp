@@ -1,6 +1,10 @@
 // The family settings reader: macros, the legacy fallback, the synthesizer profile and the
 // low-vision settings.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "console/kxcrt.h"
 #include "platform/system.h"
@@ -77,6 +81,36 @@ TEST_F(FamilySettingsTest, FolderMacros) {
     EXPECT_EQ(ReadFamilySetting("TESTE", "VALOR"), c.want)
         << c.value << " with " << (c.pgmquilar ? c.pgmquilar : "(none)");
   }
+}
+
+// The program folder itself may hold "@\": it is put in once and not expanded again. The test
+// runs a copy of itself from such a folder; the copy reads the setting and writes it down.
+TEST_F(FamilySettingsTest, ProgramFolderHoldingTheMacro) {
+  if (const char* out = getenv("ZF_MACRO_PROBE_OUT")) {
+    env_.Set("XDG_CONFIG_HOME", getenv("ZF_MACRO_PROBE_CONFIG"));
+    std::ofstream(out) << ReadFamilySetting("TESTE", "VALOR") << "|"
+                       << ReadFamilySetting("TESTE", "SO");
+    return;
+  }
+  TempFolder bin;
+  const std::string folder = bin / "p@\\q";
+  std::filesystem::create_directories(folder);
+  const std::string copy = folder + "/probe";
+  std::filesystem::copy_file("/proc/self/exe", copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  Settings("[TESTE]\nVALOR=@\\som\nSO=@\n[QUILAR]\nPGMQUILAR=@\\\n");
+  env_.Set("ZF_MACRO_PROBE_OUT", bin / "out");
+  env_.Set("ZF_MACRO_PROBE_CONFIG", config_.path());
+  const platform::ProcessId pid = platform::StartProcess(
+      {copy, "--gtest_filter=FamilySettingsTest.ProgramFolderHoldingTheMacro"}, {});
+  env_.Set("ZF_MACRO_PROBE_OUT", std::nullopt);
+  env_.Set("ZF_MACRO_PROBE_CONFIG", std::nullopt);
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(platform::WaitProcess(pid), 0);
+  std::ifstream in(bin / "out");
+  std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The folder's own "@\" stays as it is; only the macro's backslash became a separator.
+  EXPECT_EQ(result, folder + "/som|" + folder);
 }
 
 TEST_F(FamilySettingsTest, NamesWithoutLetterCaseAndMissingKeys) {
