@@ -15,9 +15,13 @@
 // Stand-ins for units this test does not exercise; the real ones take over when linked.
 __attribute__((weak)) uint8_t WaveQuickMode = 0;
 __attribute__((weak)) uint8_t WaveCutMode = 0;
+#if __has_include("console/kxamplia.h")
+#include "console/kxamplia.h"
+#include "tests/support/fake_console.h"
+#else
 namespace {
 int g_windows_opened = 0;
-std::vector<std::vector<int32_t>> g_magnifier_calls;
+std::vector<std::vector<int32_t> > g_magnifier_calls;
 }  // namespace
 __attribute__((weak)) void OpenConsoleWindow() { ++g_windows_opened; }
 __attribute__((weak)) void SetMagnifierColors(int32_t text, int32_t background, int32_t cursor) {
@@ -26,6 +30,7 @@ __attribute__((weak)) void SetMagnifierColors(int32_t text, int32_t background, 
 __attribute__((weak)) void SetMagnifier(int32_t row, int32_t factor) {
   g_magnifier_calls.push_back({row, factor});
 }
+#endif
 
 namespace {
 
@@ -223,19 +228,41 @@ TEST_F(FamilySettingsTest, LowVisionBounds) {
   }
 }
 
-#if !__has_include("console/kxamplia.h")
+#if __has_include("console/kxamplia.h")
+class LowVisionMagnifierTest : public FakeConsoleTest {
+ protected:
+  void Settings(const std::string& ini) { settings_home.Write("Quilar/Quilar.ini", ini); }
+};
+
+TEST_F(LowVisionMagnifierTest, OpensTheMagnifierOnlyWhenAsked) {
+  Settings("[BAIXAVISAO]\nCORLETRA=1\n");
+  LoadLowVisionSettings();
+  EXPECT_FALSE(ConsoleCreated);
+  EXPECT_EQ(MagnifierFont, 0u);
+  EXPECT_EQ(MagnifierTextColor, 1);
+  EXPECT_EQ(MagnifierBackgroundColor, 6);
+  EXPECT_EQ(MagnifierCursorColor, 3);
+  Settings("[BAIXAVISAO]\nAMPLIACAO=letras\n");
+  LoadLowVisionSettings();
+  EXPECT_TRUE(ConsoleCreated);
+  EXPECT_EQ(MagnifierRow, 1);
+  EXPECT_EQ(MagnifierFactor, 3);
+  EXPECT_NE(MagnifierFont, 0u);
+  SetMagnifier(1, 0);
+}
+#else
 TEST_F(FamilySettingsTest, LowVisionOpensTheMagnifierOnlyWhenAsked) {
   g_magnifier_calls.clear();
   g_windows_opened = 0;
   Settings("[BAIXAVISAO]\nCORLETRA=1\n");
   LoadLowVisionSettings();
   EXPECT_EQ(g_windows_opened, 0);
-  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t>>{{1, 6, 3}}));
+  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t> >{{1, 6, 3}}));
   g_magnifier_calls.clear();
   Settings("[BAIXAVISAO]\nAMPLIACAO=letras\n");
   LoadLowVisionSettings();
   EXPECT_EQ(g_windows_opened, 1);
-  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t>>{{14, 6, 3}, {1, 3}}));
+  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t> >{{14, 6, 3}, {1, 3}}));
 }
 #endif
 
