@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -12,6 +13,7 @@ namespace platform {
 namespace {
 
 WindowSystem* g_window_system = nullptr;
+AudioSystem* g_audio_system = nullptr;
 
 class RealClock : public Clock {
  public:
@@ -58,6 +60,13 @@ WindowSystem& Windows() {
 }
 
 void SetWindowSystem(WindowSystem* system) { g_window_system = system; }
+
+AudioSystem& Audio() {
+  if (g_audio_system == nullptr) std::abort();  // no backend installed: a programming error
+  return *g_audio_system;
+}
+
+void SetAudioSystem(AudioSystem* system) { g_audio_system = system; }
 
 Clock& CurrentClock() { return *g_clock; }
 void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_real_clock; }

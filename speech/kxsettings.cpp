@@ -6,18 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/kxamplia.h"
 #include "console/kxcrt.h"
 #include "console/profile.h"
 #include "platform/system.h"
 #include "speech/kxwav.h"
-
-// Units built beside this one; a partial tree may lack their headers.
-#if __has_include("console/kxamplia.h")
-#include "console/kxamplia.h"
-#else
-void SetMagnifierColors(int32_t text, int32_t background, int32_t cursor);
-void SetMagnifier(int32_t row, int32_t factor);
-#endif
+// The diphone synthesizer is built beside this unit; a partial tree may lack it.
 #if __has_include("speech/kxtradut.h")
 #include "speech/kxtradut.h"
 #define ZF_HAVE_DIPHONE_SYNTHESIZER 1
@@ -120,10 +114,8 @@ std::string ReadSettingExpanded(const std::string& section, const std::string& k
 constexpr char kClassicFileName[] = "QUILAR.INI";
 
 std::string ClassicSettingsFile() {
-  const std::string in_system = platform::MatchFileCase(
-      platform::SystemFolder() + platform::kPathSeparator + kClassicFileName);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(platform::NativePath(in_system), ec)) {
+  if (platform::FileExists(platform::SystemFolder() + platform::kPathSeparator +
+                           kClassicFileName)) {
     return kClassicFileName;  // the bare name: the system folder
   }
   return StartupFolder + platform::kPathSeparator + kClassicFileName;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/kxcrt.h"
+#include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_window.h"
 #include "tests/support/test_support.h"
@@ -19,6 +20,7 @@ class FakeConsoleTest : public ::testing::Test {
     ConsoleFontFace.clear();
     ConsoleFontWidth = ConsoleFontHeight = ConsoleFontWeight = 0;
     platform::SetWindowSystem(&ws);
+    platform::SetAudioSystem(&audio);
     platform::SetClock(&clock);
     platform::SetHaltThrows(true);
     InitializeConsole();
@@ -44,6 +46,7 @@ class FakeConsoleTest : public ::testing::Test {
   zftest::TempFolder settings_home;
   zftest::ScopedEnv env;
   platform::FakeWindowSystem ws;
+  platform::FakeAudioSystem audio;
   platform::FakeClock clock;
 };
 
