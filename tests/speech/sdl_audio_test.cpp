@@ -38,8 +38,7 @@ class RealDeviceTest : public ::testing::TestWithParam<bool> {
     InitializeConsole();
     OpenConsoleWindow();
     InitializeWaveOutput();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zf-sdl-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir_ = UniqueTempFolder("zf-sdl-");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
