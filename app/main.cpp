@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/kxcrt.h"
+#include "console/kxmouse.h"
 #include "platform/sdl/sdl_window.h"
 
 int main() {
@@ -13,6 +14,7 @@ int main() {
   }
   platform::SetWindowSystem(&window_system);
   InitializeConsole();
+  InitializeMouseKeys();
 
   SetConsoleTitle("Zentaflux");
   ClearConsole();

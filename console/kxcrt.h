@@ -123,11 +123,16 @@ uint16_t ReadConsoleLine(uint8_t* buffer, uint16_t buffer_size);
 // ---- Braille six-key entry -----------------------------------------------------------------
 
 extern uint8_t BrailleMode;
+extern const uint8_t BrailleTable[64];  // chord character by dot bits (dot 1 = bit 0)
 void SetBrailleMode(uint8_t mode);
 void BrailleChordKeyDown(uint8_t virtual_key);
 bool HandleWmKeyUp(uint8_t virtual_key);
-// The window lost the focus: a chord whose key-ups will never come is forgotten.
+bool BrailleChordKeyUp(uint8_t virtual_key);
+void ApplyBrailleSigns(uint8_t& character);
+// A chord key whose plain key-up never comes must not hold every later chord: the window
+// procedure calls these on WM_KILLFOCUS and on WM_SYSKEYUP (before the default procedure).
 void BrailleFocusLost();
+void BrailleSystemKeyUp(uint8_t virtual_key);
 
 // ---- Settings kept by the console (read when the window opens) -----------------------------
 

@@ -12,10 +12,6 @@ using platform::Windows;
 
 TextWindowRect ConsoleTextWindow = {0, 0, 79, 24};
 CursorPosition ConsoleCursor = {0, 0};
-uint8_t TextAttribute = 0x07;
-uint8_t ColourRemap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-bool ColoursChangeable = true;
-bool BlitScrolling = false;
 int32_t CharWidth = 8;
 int32_t CharHeight = 16;
 int32_t CaretBaseline = 12;
@@ -194,6 +190,7 @@ void WriteConsoleText(const uint8_t* buffer, uint16_t count) {
 }
 
 void WriteConsoleText(const std::string& text) {
+  if (text.empty()) WriteConsoleText(nullptr, 0);  // still opens the window
   size_t done = 0;
   while (done < text.size()) {
     const auto n = static_cast<uint16_t>(std::min<size_t>(text.size() - done, 0xFFFF));

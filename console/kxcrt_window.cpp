@@ -237,6 +237,9 @@ LResult ConsoleWindowProc(WindowHandle window, uint32_t message, WParam wparam, 
     case WM_KEYUP:
       if (HandleWmKeyUp(static_cast<uint8_t>(wparam & 0xFF))) return 0;
       break;
+    case WM_SYSKEYUP:
+      BrailleSystemKeyUp(static_cast<uint8_t>(wparam & 0xFF));
+      break;
     case WM_CHAR:
       HandleWmChar(static_cast<uint8_t>(wparam & 0xFF));
       return 0;

@@ -4,14 +4,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/kxcrt.h"
 #include "platform/sdl/sdl_window.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 class SdlBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    env.Set("XDG_CONFIG_HOME", settings_home.path());  // no settings file: the defaults
+    env.Set("QUILAR_SYSTEM_DIR", settings_home.path());
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (!ws.Initialize()) GTEST_SKIP() << "SDL offscreen video unavailable: " << ws.error();
     platform::SetWindowSystem(&ws);
@@ -27,6 +32,8 @@ class SdlBackendTest : public ::testing::Test {
     }
     FinalizeConsole();
   }
+  zftest::TempFolder settings_home;
+  zftest::ScopedEnv env;
   platform::SdlWindowSystem ws;
 };
 
@@ -37,8 +44,9 @@ TEST_F(SdlBackendTest, WindowCellsAndKeys) {
   ASSERT_NE(window, nullptr);
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
-  EXPECT_EQ(w, CharWidth * 80);
-  EXPECT_EQ(h, CharHeight * 25);
+  // The cells' size, but never more than the screen (the size limits of the window).
+  EXPECT_EQ(w, std::min(CharWidth * 80, ws.GetSystemMetric(platform::Metric::kCxScreen)));
+  EXPECT_EQ(h, std::min(CharHeight * 25, ws.GetSystemMetric(platform::Metric::kCyScreen)));
 
   TextAttribute = 0x1E;  // yellow on blue
   MoveCursorTo(3, 2);

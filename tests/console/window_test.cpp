@@ -8,14 +8,14 @@ using WindowTest = FakeConsoleTest;
 
 TEST_F(WindowTest, SizesTheWindowToItsCells) {
   OpenConsoleWindow();
-  // Fake metrics: 8 x 16 cells, frame 4, caption 20.
-  EXPECT_EQ(ws.outer_width(), 2 * 4 + 8 * 80);
-  EXPECT_EQ(ws.outer_height(), 2 * 4 + 16 * 25 + 20);
+  // Fake metrics: a 1024 x 734 work area gives 13 x 28 cells; frame 4, caption 20.
+  EXPECT_EQ(ws.outer_width(), 2 * 4 + 13 * 80);
+  EXPECT_EQ(ws.outer_height(), 2 * 4 + 28 * 25 + 20);
   const auto& mm = ws.min_max();
-  EXPECT_EQ(mm.max_track_width, 640 + 8);
-  EXPECT_EQ(mm.max_track_height, 420 + 8);
-  EXPECT_EQ(mm.min_track_width, 8 + 16 * 8);
-  EXPECT_EQ(mm.min_track_height, 8 + 4 * 16 + 20);
+  EXPECT_EQ(mm.max_track_width, 1024 + 8);  // no wider than the 1024-pixel screen
+  EXPECT_EQ(mm.max_track_height, 720 + 8);
+  EXPECT_EQ(mm.min_track_width, 8 + 16 * 13);
+  EXPECT_EQ(mm.min_track_height, 8 + 4 * 28 + 20);
 }
 
 TEST_F(WindowTest, StandardOutputWritesToTheScreen) {

@@ -21,8 +21,8 @@ TEST_F(ToneTest, SquareWaveCyclesDoNotDrift) {
   for (const Case c : {Case{800, 6, 13, 14}, Case{1600, 3, 6, 7}, Case{440, 12, 25, 26}}) {
     SCOPED_TRACE(c.frequency);
     StartTone(c.frequency);
-    ASSERT_TRUE(audio_.looping());
-    const std::vector<uint8_t>& image = audio_.looped_image();
+    ASSERT_TRUE(audio.looping());
+    const std::vector<uint8_t>& image = audio.looped_image();
     ASSERT_GE(image.size(), 44u);
     const uint32_t data_size = Le32(image, 40);
     EXPECT_EQ(image.size(), 44u + data_size);
@@ -44,21 +44,21 @@ TEST_F(ToneTest, SquareWaveCyclesDoNotDrift) {
     }
     EXPECT_GT(cycles, c.frequency * 99u / 100u - 2);
   }
-  EXPECT_EQ(audio_.loop_starts(), 3);
-  EXPECT_EQ(audio_.loop_stops(), 2);  // each new tone stopped the one before
+  EXPECT_EQ(audio.loop_starts(), 3);
+  EXPECT_EQ(audio.loop_stops(), 2);  // each new tone stopped the one before
   StopTone();
-  EXPECT_FALSE(audio_.looping());
-  EXPECT_EQ(audio_.loop_stops(), 3);
+  EXPECT_FALSE(audio.looping());
+  EXPECT_EQ(audio.loop_stops(), 3);
   StopTone();  // nothing sounds: nothing to do
-  EXPECT_EQ(audio_.loop_stops(), 3);
+  EXPECT_EQ(audio.loop_stops(), 3);
 }
 
 TEST_F(ToneTest, FrequencyOutsideTheRangeOnlyStops) {
   StartTone(800);
   StartTone(0);
-  EXPECT_FALSE(audio_.looping());
+  EXPECT_FALSE(audio.looping());
   StartTone(11025);
-  EXPECT_TRUE(audio_.looping());
+  EXPECT_TRUE(audio.looping());
   StopTone();
 }
 

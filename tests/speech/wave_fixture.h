@@ -81,17 +81,16 @@ class WaveFixture : public FakeConsoleTest {
  protected:
   void SetUp() override {
     FakeConsoleTest::SetUp();
-    platform::SetAudioSystem(&audio_);
     OpenConsoleWindow();
     InitializeWaveOutput();
-    audio_.set_complete_at_once(true);
+    audio.set_complete_at_once(true);
     dir_ = UniqueTempFolder("zf-wave-");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
     clock.set_on_sleep(nullptr);
-    audio_.set_complete_at_once(true);
-    audio_.CompleteBlocks();
+    audio.set_complete_at_once(true);
+    audio.CompleteBlocks();
     while (IsWavePlaying()) {
     }
     TakeAllKeys();
@@ -112,11 +111,10 @@ class WaveFixture : public FakeConsoleTest {
 
   std::vector<uint32_t> BlockLengths() const {
     std::vector<uint32_t> lengths;
-    for (const auto& block : audio_.blocks()) lengths.push_back(block.bytes.size());
+    for (const auto& block : audio.blocks()) lengths.push_back(block.bytes.size());
     return lengths;
   }
 
-  platform::FakeAudioSystem audio_;
   std::filesystem::path dir_;
 };
 

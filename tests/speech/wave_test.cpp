@@ -18,12 +18,12 @@ TEST_F(WaveOutputTest, ShortAndFullPiecesArePaddedAndEndOnSilence) {
   for (const Case c :
        {Case{100, 256}, Case{1, 256}, Case{0, 256}, Case{8191, 8191}, Case{8192, 8192}}) {
     SCOPED_TRACE(c.n);
-    audio_.ClearRecords();
+    audio.ClearRecords();
     ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
     const std::vector<uint8_t> piece = Ramp(c.n);
     ASSERT_TRUE(QueueWaveBlock(piece.data(), c.n));
-    ASSERT_EQ(audio_.blocks().size(), 1u);
-    const std::vector<uint8_t>& bytes = audio_.blocks()[0].bytes;
+    ASSERT_EQ(audio.blocks().size(), 1u);
+    const std::vector<uint8_t>& bytes = audio.blocks()[0].bytes;
     ASSERT_EQ(bytes.size(), c.queued_length);
     for (uint32_t i = 0; i + 1 < c.n; ++i) ASSERT_EQ(bytes[i], piece[i]) << i;
     if (c.n == 8192) {
@@ -40,7 +40,7 @@ TEST_F(WaveOutputTest, SixteenBitShortPieceIsPaddedWithItsSilence) {
   ASSERT_EQ(SetWaveFormat(16000, 16, 1), 0u);
   const std::vector<uint8_t> piece = Ramp(100);
   ASSERT_TRUE(QueueWaveBlock(piece.data(), 100));
-  const std::vector<uint8_t>& bytes = audio_.blocks()[0].bytes;
+  const std::vector<uint8_t>& bytes = audio.blocks()[0].bytes;
   ASSERT_EQ(bytes.size(), 256u);
   EXPECT_TRUE(std::equal(piece.begin(), piece.end(), bytes.begin()));
   EXPECT_TRUE(std::all_of(bytes.begin() + 100, bytes.end(), [](uint8_t b) { return b == 0; }));
@@ -54,7 +54,7 @@ TEST_F(WaveOutputTest, FileDataIsSplitSoThatNoLastPieceIsShort) {
   for (const Case& c : {Case{8300, {7936, 364}}, Case{16384, {8192, 8192}}, Case{8448, {8192, 256}},
                         Case{300, {300}}}) {
     SCOPED_TRACE(c.size);
-    audio_.ClearRecords();
+    audio.ClearRecords();
     const std::string file = WriteFile("piece.wav", Wave(11025, 8, 1, Ramp(c.size)));
     EXPECT_EQ(PlayWaveFile(file), 0);
     EXPECT_EQ(BlockLengths(), c.pieces);
@@ -68,18 +68,18 @@ TEST_F(WaveOutputTest, QuickModeRaisesTheRateAndAFormatChangeReopens) {
   WaveQuickMode = 0;
   EXPECT_EQ(PlayWaveFile(file), 0);
   EXPECT_EQ(PlayWaveFile(file), 0);  // same format: the device stays open
-  ASSERT_EQ(audio_.opens().size(), 2u);
-  EXPECT_EQ(audio_.opens()[0].format.rate, 16537u);
-  EXPECT_EQ(audio_.opens()[0].window, ConsoleWindow);
-  EXPECT_EQ(audio_.opens()[0].device, platform::kWaveMapper);
-  EXPECT_EQ(audio_.opens()[1].format.rate, 11025u);
-  ASSERT_EQ(audio_.closes().size(), 1u);
-  EXPECT_EQ(audio_.closes()[0], audio_.opens()[0].handle);
+  ASSERT_EQ(audio.opens().size(), 2u);
+  EXPECT_EQ(audio.opens()[0].format.rate, 16537u);
+  EXPECT_EQ(audio.opens()[0].window, ConsoleWindow);
+  EXPECT_EQ(audio.opens()[0].device, platform::kWaveMapper);
+  EXPECT_EQ(audio.opens()[1].format.rate, 11025u);
+  ASSERT_EQ(audio.closes().size(), 1u);
+  EXPECT_EQ(audio.closes()[0], audio.opens()[0].handle);
 
   WaveQuickMode = 1;
   const std::vector<uint8_t> image = Wave(16000, 16, 1, Ramp(600));
   PlayWaveImage(image.data());
-  EXPECT_EQ(audio_.opens().back().format.rate, 24000u);
+  EXPECT_EQ(audio.opens().back().format.rate, 24000u);
 }
 
 TEST_F(WaveOutputTest, CutModeTurnsSixteenBitMonoIntoEightBit) {
@@ -95,15 +95,15 @@ TEST_F(WaveOutputTest, CutModeTurnsSixteenBitMonoIntoEightBit) {
   WaveCutMode = 1;
   PlayWaveImage(image.data());
   EXPECT_EQ(image, before) << "the caller's image is left as it was";
-  ASSERT_EQ(audio_.opens().size(), 1u);
-  EXPECT_EQ(audio_.opens()[0].format.rate, 16000u);
-  EXPECT_EQ(audio_.opens()[0].format.bits, 8);
+  ASSERT_EQ(audio.opens().size(), 1u);
+  EXPECT_EQ(audio.opens()[0].format.rate, 16000u);
+  EXPECT_EQ(audio.opens()[0].format.bits, 8);
   ASSERT_EQ(BlockLengths(), std::vector<uint32_t>{800 + 321 + 560});
-  const std::vector<uint8_t>& bytes = audio_.blocks()[0].bytes;
+  const std::vector<uint8_t>& bytes = audio.blocks()[0].bytes;
   for (size_t i = 0; i + 1 < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xB0) << i;
 
   // Fewer than 1000 samples: converted, nothing dropped.
-  audio_.ClearRecords();
+  audio.ClearRecords();
   const std::vector<uint8_t> small = Wave(16000, 16, 1, std::vector<uint8_t>(1500, 0x40));
   PlayWaveImage(small.data());
   ASSERT_EQ(BlockLengths(), std::vector<uint32_t>{750});
@@ -182,33 +182,33 @@ TEST_F(WaveOutputTest, RapidoRecordingIsPreferredInCutMode) {
   WaveCutMode = 1;
   EXPECT_EQ(PlayWaveFile(normal), 0);
   EXPECT_EQ(WaveCutMode, 1);
-  ASSERT_EQ(audio_.opens().size(), 1u);
-  EXPECT_EQ(audio_.opens()[0].format.rate, 22050u);
-  ASSERT_EQ(audio_.blocks().size(), 1u);
-  const std::vector<uint8_t>& bytes = audio_.blocks()[0].bytes;
+  ASSERT_EQ(audio.opens().size(), 1u);
+  EXPECT_EQ(audio.opens()[0].format.rate, 22050u);
+  ASSERT_EQ(audio.blocks().size(), 1u);
+  const std::vector<uint8_t>& bytes = audio.blocks()[0].bytes;
   ASSERT_EQ(bytes.size(), 5000u);  // not compressed
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end() - 1, quick_samples.begin()));
 
   // Without the rapido file, the recording itself is compressed.
   std::filesystem::remove_all(dir_ / "rapido");
-  audio_.ClearRecords();
+  audio.ClearRecords();
   WriteFile("msg.wav", Wave(11025, 8, 1, Periodic(5000, 100)));
   EXPECT_EQ(PlayWaveFile(normal), 0);
-  ASSERT_EQ(audio_.blocks().size(), 1u);
-  EXPECT_LT(audio_.blocks()[0].bytes.size(), 4000u);
+  ASSERT_EQ(audio.blocks().size(), 1u);
+  EXPECT_LT(audio.blocks()[0].bytes.size(), 4000u);
 }
 
 TEST_F(WaveOutputTest, KeyWaitingAtTheStartPlaysNothingAndStaysQueued) {
   const std::string file = WriteFile("key.wav", Wave(11025, 8, 1, Ramp(3000)));
   PushKey('a');
   EXPECT_EQ(PlayWaveFile(file), 0);
-  EXPECT_TRUE(audio_.blocks().empty());
+  EXPECT_TRUE(audio.blocks().empty());
   EXPECT_TRUE(IsKeyWaiting());
   EXPECT_EQ(WaitForKey(), 'a');
 }
 
 TEST_F(WaveOutputTest, KeyDuringPlaybackStopsAtOnce) {
-  audio_.set_complete_at_once(false);
+  audio.set_complete_at_once(false);
   const std::string file = WriteFile("long.wav", Wave(11025, 8, 1, Ramp(8192 * 20)));
   int sleeps = 0;
   clock.set_on_sleep([&](uint32_t) {
@@ -216,9 +216,9 @@ TEST_F(WaveOutputTest, KeyDuringPlaybackStopsAtOnce) {
   });
   EXPECT_EQ(PlayWaveFile(file), 0);
   clock.set_on_sleep(nullptr);
-  EXPECT_EQ(audio_.blocks().size(), 16u);
-  EXPECT_EQ(audio_.reset_count(), 1);
-  EXPECT_EQ(audio_.pending_count(), 0u);
+  EXPECT_EQ(audio.blocks().size(), 16u);
+  EXPECT_EQ(audio.reset_count(), 1);
+  EXPECT_EQ(audio.pending_count(), 0u);
   EXPECT_FALSE(IsWavePlaying());
   EXPECT_EQ(WaitForKey(), 'x');
   EXPECT_EQ(sleeps, 3);
@@ -228,22 +228,22 @@ TEST_F(WaveOutputTest, ForeignAndOddChunksBetweenFormatAndDataAreSkipped) {
   const std::vector<uint8_t> samples = Ramp(700);
   for (size_t foreign : {60u, 61u, 9000u}) {
     SCOPED_TRACE(foreign);
-    audio_.ClearRecords();
+    audio.ClearRecords();
     const std::string file =
         WriteFile("foreign.wav", RiffFile({{"fmt ", FormatBody(11025, 8, 1)},
                                            {"LIST", std::vector<uint8_t>(foreign, 7)},
                                            {"data", samples}}));
     EXPECT_EQ(PlayWaveFile(file), 0);
-    ASSERT_EQ(audio_.blocks().size(), 1u);
-    EXPECT_TRUE(std::equal(samples.begin(), samples.end() - 1, audio_.blocks()[0].bytes.begin()));
+    ASSERT_EQ(audio.blocks().size(), 1u);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end() - 1, audio.blocks()[0].bytes.begin()));
   }
   // An odd-length format chunk is followed by its padding byte too.
   std::vector<uint8_t> format = FormatBody(11025, 8, 1);
   format.push_back(0);
-  audio_.ClearRecords();
+  audio.ClearRecords();
   const std::string file = WriteFile("oddfmt.wav", RiffFile({{"fmt ", format}, {"data", samples}}));
   EXPECT_EQ(PlayWaveFile(file), 0);
-  EXPECT_EQ(audio_.blocks().size(), 1u);
+  EXPECT_EQ(audio.blocks().size(), 1u);
 }
 
 TEST_F(WaveOutputTest, MalformedFilesReturnMinusOneWithoutHanging) {
@@ -276,69 +276,69 @@ TEST_F(WaveOutputTest, MalformedFilesReturnMinusOneWithoutHanging) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    audio_.ClearRecords();
+    audio.ClearRecords();
     EXPECT_EQ(PlayWaveFile(WriteFile("bad.wav", c.bytes)), -1);
-    EXPECT_EQ(audio_.blocks().size(), c.blocks);
+    EXPECT_EQ(audio.blocks().size(), c.blocks);
   }
   EXPECT_EQ(PlayWaveFile((dir_ / "missing.wav").string()), -1);
   EXPECT_FALSE(IsWavePlaying());
 }
 
 TEST_F(WaveOutputTest, FullQueueDropsThePieceAfterFortyWaits) {
-  audio_.set_complete_at_once(false);
+  audio.set_complete_at_once(false);
   ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
   const std::vector<uint8_t> piece = Ramp(1000);
   for (int i = 0; i < 16; ++i) ASSERT_TRUE(QueueWaveBlock(piece.data(), 1000)) << i;
   const uint64_t slept = clock.total_slept();
   EXPECT_FALSE(QueueWaveBlock(piece.data(), 1000));
   EXPECT_EQ(clock.total_slept() - slept, 40u * 50u);
-  EXPECT_EQ(audio_.blocks().size(), 16u);
+  EXPECT_EQ(audio.blocks().size(), 16u);
   // Blocks used in turn: 1 to 16.
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(audio_.blocks()[i].user_data, uintptr_t(i + 1));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(audio.blocks()[i].user_data, uintptr_t(i + 1));
 
   // A block finished during the waits makes room.
   int waits = 0;
   clock.set_on_sleep([&](uint32_t) {
-    if (++waits == 5) audio_.CompleteBlocks(1);
+    if (++waits == 5) audio.CompleteBlocks(1);
   });
   EXPECT_TRUE(QueueWaveBlock(piece.data(), 1000));
   clock.set_on_sleep(nullptr);
   EXPECT_EQ(waits, 5);
-  EXPECT_EQ(audio_.blocks().back().user_data, 1u);  // after 16 comes 1
+  EXPECT_EQ(audio.blocks().back().user_data, 1u);  // after 16 comes 1
   EXPECT_TRUE(IsWavePlaying());
-  audio_.CompleteBlocks();
+  audio.CompleteBlocks();
   EXPECT_FALSE(IsWavePlaying());
 }
 
 TEST_F(WaveOutputTest, BlockTheDeviceRefusesIsNotCountedAsQueued) {
   ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
   const std::vector<uint8_t> piece = Ramp(300);
-  audio_.FailNextPrepare(platform::MMSYSERR_NOMEM);
+  audio.FailNextPrepare(platform::MMSYSERR_NOMEM);
   EXPECT_FALSE(QueueWaveBlock(piece.data(), 300));
-  audio_.FailNextWrite(platform::MMSYSERR_NOMEM);
+  audio.FailNextWrite(platform::MMSYSERR_NOMEM);
   EXPECT_FALSE(QueueWaveBlock(piece.data(), 300));
   EXPECT_FALSE(IsWavePlaying());
 }
 
 TEST_F(WaveOutputTest, FailedOpenIsReturnedAndNothingPlays) {
-  audio_.FailNextOpen(platform::MMSYSERR_ALLOCATED);
+  audio.FailNextOpen(platform::MMSYSERR_ALLOCATED);
   const std::string file = WriteFile("open.wav", Wave(11025, 8, 1, Ramp(300)));
   EXPECT_EQ(PlayWaveFile(file), static_cast<int32_t>(platform::MMSYSERR_ALLOCATED));
-  EXPECT_TRUE(audio_.blocks().empty());
+  EXPECT_TRUE(audio.blocks().empty());
   EXPECT_EQ(PlayWaveFile(file), 0);  // the next play opens it
 }
 
 TEST_F(WaveOutputTest, StopReturnsEveryQueuedBlockAndKeepsTheDeviceOpen) {
-  audio_.set_complete_at_once(false);
+  audio.set_complete_at_once(false);
   const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(8192 * 3));
   PlayWaveImage(image.data());
-  EXPECT_EQ(audio_.pending_count(), 3u);
+  EXPECT_EQ(audio.pending_count(), 3u);
   EXPECT_TRUE(IsWavePlaying());
   StopWavePlayback();
   EXPECT_FALSE(IsWavePlaying());
-  EXPECT_EQ(audio_.reset_count(), 1);
-  EXPECT_TRUE(audio_.closes().empty());
-  EXPECT_NE(audio_.open_handle(), 0u);
+  EXPECT_EQ(audio.reset_count(), 1);
+  EXPECT_TRUE(audio.closes().empty());
+  EXPECT_NE(audio.open_handle(), 0u);
 }
 
 TEST_F(WaveOutputTest, FailedReleaseWritesTheDeviceMessageAndWaitsForEnter) {
@@ -353,11 +353,11 @@ TEST_F(WaveOutputTest, FailedReleaseWritesTheDeviceMessageAndWaitsForEnter) {
     SCOPED_TRACE(c.code);
     ClearConsole();
     ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
-    audio_.set_complete_at_once(false);
+    audio.set_complete_at_once(false);
     const std::vector<uint8_t> piece = Ramp(300);
     ASSERT_TRUE(QueueWaveBlock(piece.data(), 300));
-    audio_.FailNextUnprepare(c.code);
-    audio_.CompleteBlocks();
+    audio.FailNextUnprepare(c.code);
+    audio.CompleteBlocks();
     ws.PressKey(platform::VK_RETURN, 0, 13);
     EXPECT_FALSE(IsWavePlaying());  // counted done either way
     std::string row;
@@ -398,7 +398,7 @@ TEST(ParseWaveImageTest, FindsFormatAndDataWithinTheRiffSize) {
 }
 
 TEST_F(WaveOutputTest, DevicesAreListedTrimmedAndFoundByName) {
-  audio_.set_device_names({" Alpha Card ", "beta\t", "Gama"});
+  audio.set_device_names({" Alpha Card ", "beta\t", "Gama"});
   std::vector<std::string> names = {"stale"};
   ListWaveOutDevices(names);
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha Card", "beta", "Gama"}));
@@ -411,13 +411,29 @@ TEST_F(WaveOutputTest, DevicesAreListedTrimmedAndFoundByName) {
   EXPECT_EQ(GetWaveOutDeviceId(), platform::kWaveMapper);
 }
 
+TEST_F(WaveOutputTest, DeviceNamedInTheSettingsIsSelectedAtStart) {
+  audio.set_device_names({"Alpha Card", "USB Headset"});
+  settings_home.Write("Quilar/Quilar.ini", "[TRADUTOR]\r\nSAIDADEAUDIO= usb headset\r\n");
+  FinalizeWaveOutput();
+  InitializeWaveOutput();
+  EXPECT_EQ(GetWaveOutDeviceId(), 1);
+  ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
+  EXPECT_EQ(audio.opens().back().device, 1);
+
+  // A name no device has: the default device.
+  settings_home.Write("Quilar/Quilar.ini", "[TRADUTOR]\r\nSAIDADEAUDIO=Gama\r\n");
+  FinalizeWaveOutput();
+  InitializeWaveOutput();
+  EXPECT_EQ(GetWaveOutDeviceId(), platform::kWaveMapper);
+}
+
 TEST_F(WaveOutputTest, FinalizeClosesOnlyAnOpenDevice) {
   FinalizeWaveOutput();
-  EXPECT_TRUE(audio_.closes().empty());
+  EXPECT_TRUE(audio.closes().empty());
   InitializeWaveOutput();
   ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
   FinalizeWaveOutput();
-  EXPECT_EQ(audio_.closes().size(), 1u);
+  EXPECT_EQ(audio.closes().size(), 1u);
   InitializeWaveOutput();
 }
 

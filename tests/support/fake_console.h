@@ -6,13 +6,21 @@
 #include <gtest/gtest.h>
 
 #include "console/kxcrt.h"
+#include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_window.h"
+#include "tests/support/test_support.h"
 
 class FakeConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No settings file anywhere: every console setting takes its default.
+    env.Set("XDG_CONFIG_HOME", settings_home.path());
+    env.Set("QUILAR_SYSTEM_DIR", settings_home.path());
+    ConsoleFontFace.clear();
+    ConsoleFontWidth = ConsoleFontHeight = ConsoleFontWeight = 0;
     platform::SetWindowSystem(&ws);
+    platform::SetAudioSystem(&audio);
     platform::SetClock(&clock);
     platform::SetHaltThrows(true);
     InitializeConsole();
@@ -35,7 +43,10 @@ class FakeConsoleTest : public ::testing::Test {
     return keys;
   }
 
+  zftest::TempFolder settings_home;
+  zftest::ScopedEnv env;
   platform::FakeWindowSystem ws;
+  platform::FakeAudioSystem audio;
   platform::FakeClock clock;
 };
 
