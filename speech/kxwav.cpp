@@ -12,12 +12,11 @@
 #include <memory>
 
 #include "console/kxcrt.h"
+#include "console/profile.h"
 #include "platform/audio.h"
 #include "platform/cp1252.h"
 #include "platform/system.h"
-#if __has_include("speech/kxsettings.h")
 #include "speech/kxsettings.h"
-#endif
 
 uint8_t WaveStopOnKey = 1;
 uint8_t WaveQuickMode = 0;
@@ -85,10 +84,11 @@ std::string UpperAz(std::string text) {
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
 // for the default one.
 std::string ReadAudioOutputSetting() {
-#if __has_include("speech/kxsettings.h")
-  return ReadFamilySetting("TRADUTOR", "SAIDADEAUDIO").substr(0, 80);
+#if ZF_CLASSIC
+  // The earlier build reads it from the system folder's settings file only.
+  return ReadProfileString("TRADUTOR", "SAIDADEAUDIO", "", "QUILAR.INI", 81);
 #else
-  return {};  // the settings reader is not part of this build yet
+  return ReadFamilySetting("TRADUTOR", "SAIDADEAUDIO").substr(0, 80);
 #endif
 }
 
@@ -354,10 +354,10 @@ int32_t PlayWaveFile(const std::string& file_name) {
     return 0;
   }
   if (WaveCutMode) {
-    const size_t folder_end = file_name.find_last_of("/:");
+    const size_t folder_end = file_name.find_last_of(std::string{platform::kPathSeparator, ':'});
     const size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
-    const std::string quick_name =
-        file_name.substr(0, name_start) + "rapido/" + file_name.substr(name_start);
+    const std::string quick_name = file_name.substr(0, name_start) + "rapido" +
+                                   platform::kPathSeparator + file_name.substr(name_start);
     if (platform::FileExists(quick_name)) {
       WaveCutMode = 0;
       const int32_t quick_result = PlayWaveFile(quick_name);
