@@ -4,6 +4,7 @@
 
 #include "console/kxcrt.h"
 #include "console/kxmouse.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 
 int main() {
@@ -13,6 +14,9 @@ int main() {
     return 1;
   }
   platform::SetWindowSystem(&window_system);
+  // Opened at the first sound; a silent stand-in takes its place when no device opens.
+  platform::SdlAudioSystem audio_system;
+  platform::SetAudioSystem(&audio_system);
   InitializeConsole();
   InitializeMouseKeys();
 
