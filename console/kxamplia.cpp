@@ -73,12 +73,7 @@ void SetMagnifier(int32_t row, int32_t factor) {
   if (factor < 1) return;
   MagnifierRow = row;
   MagnifierFactor = factor;
-  platform::FontSpec spec;
-  spec.face = ConsoleFontFace;
-  spec.height = ConsoleFontHeight * factor;
-  spec.width = ConsoleFontWidth * factor;
-  spec.bold = ConsoleFontWeight >= 600;
-  MagnifierFont = platform::Windows().CreateFont(spec);
+  MagnifierFont = platform::Windows().CreateFont(ConsoleFontSpec(factor));
   MagnifierFirst = 1;
 }
 

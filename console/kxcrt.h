@@ -145,6 +145,8 @@ extern platform::FontHandle ConsoleFont;
 
 std::string FindFamilySettingsFolder();
 void LoadVideoSettings();
+// The console font's face, size and weight, the size times `factor` (the magnifier enlarges).
+platform::FontSpec ConsoleFontSpec(int32_t factor);
 
 // ---- Services ------------------------------------------------------------------------------
 

@@ -137,10 +137,14 @@ void LoadVideoSettings() {
   if (!value.empty()) MaximizeWindow = !(value.size() >= 2 && UpperAscii(value[1]) == 'S');
 
   if (ConsoleFont != 0) platform::Windows().DeleteFont(ConsoleFont);
+  ConsoleFont = platform::Windows().CreateFont(ConsoleFontSpec(1));
+}
+
+platform::FontSpec ConsoleFontSpec(int32_t factor) {
   platform::FontSpec font;
   font.face = ConsoleFontFace;
-  font.height = ConsoleFontHeight;
-  font.width = ConsoleFontWidth;
+  font.height = ConsoleFontHeight * factor;
+  font.width = ConsoleFontWidth * factor;
   font.bold = ConsoleFontWeight >= 600;  // the weights from semi-bold up draw bold
-  ConsoleFont = platform::Windows().CreateFont(font);
+  return font;
 }

@@ -178,6 +178,12 @@ std::string SystemFolder() {
   return ProgramText(dir);
 }
 
+std::string InstalledDataFolder() {
+  const fs::path share =
+      (fs::path(NativePath(ProgramFolder())) / ".." / "share" / "zentaflux").lexically_normal();
+  return ProgramText(share.string());
+}
+
 std::string UserConfigFolder() {
   std::string dir = Environment("XDG_CONFIG_HOME");
   if (dir.empty() || dir.front() != '/') {

@@ -1,5 +1,6 @@
 // Braille six-key entry through the window procedure: chords typed on F D S J K L and the space
 // bar, in both modes, and the mode switches.
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ struct ChordCase {
   const char* script;
   std::string expected;
 };
+void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
 
 const ChordCase kChordCases[] = {
     {"F_is_a", 1, "F", "a"},
@@ -149,28 +151,50 @@ struct ModeCase {
   uint8_t from;
   uint8_t key;  // VK_F11 or VK_F12 with Ctrl and Alt
   uint8_t mode_after;
-  uint32_t tone_ms;
+  std::vector<int> tones;  // Hz, 200 ms each
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 const ModeCase kModeCases[] = {
-    {"off_to_plain", 0, platform::VK_F11, 1, 400},
-    {"plain_to_signs", 1, platform::VK_F11, 2, 400},
-    {"signs_back_to_plain", 2, platform::VK_F11, 1, 400},
-    {"plain_off", 1, platform::VK_F12, 0, 200},
-    {"signs_off", 2, platform::VK_F12, 0, 200},
-    {"off_stays_silent", 0, platform::VK_F12, 0, 0},
+    {"off_to_plain", 0, platform::VK_F11, 1, {800, 1600}},
+    {"plain_to_signs", 1, platform::VK_F11, 2, {800, 400}},
+    {"signs_back_to_plain", 2, platform::VK_F11, 1, {800, 1600}},
+    {"plain_off", 1, platform::VK_F12, 0, {100}},
+    {"signs_off", 2, platform::VK_F12, 0, {100}},
+    {"off_stays_silent", 0, platform::VK_F12, 0, {}},
 };
+
+// The pitch of the looping tone: its image holds about one second of square wave, so the
+// number of rises from below to above the middle level is close to the frequency.
+int ToneFrequency(const std::vector<uint8_t>& image) {
+  constexpr size_t kHeader = 44;
+  int rises = 0;
+  for (size_t i = kHeader + 1; i < image.size(); ++i) {
+    if (image[i - 1] < 128 && image[i] > 128) ++rises;
+  }
+  return rises;
+}
 
 class BrailleModeTest : public BrailleTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(BrailleModeTest, CtrlAltFunctionKeysSwitchModesWithTones) {
   const ModeCase& c = GetParam();
   SetBrailleMode(c.from);
-  const uint64_t slept = clock.total_slept();
+  std::vector<int> tones;
+  clock.set_on_sleep([&](uint32_t ms) {
+    EXPECT_EQ(ms, 200u);
+    EXPECT_TRUE(audio.looping());
+    tones.push_back(ToneFrequency(audio.looped_image()));
+  });
   ws.PressKey(c.key, kModCtrl | kModAlt);
   EXPECT_EQ(TakeAllKeys(), "");
+  clock.set_on_sleep(nullptr);
   EXPECT_EQ(BrailleMode, c.mode_after);
-  EXPECT_EQ(clock.total_slept() - slept, c.tone_ms);
+  EXPECT_FALSE(audio.looping());
+  ASSERT_EQ(tones.size(), c.tones.size());
+  for (size_t i = 0; i < tones.size(); ++i) {
+    EXPECT_NEAR(tones[i], c.tones[i], c.tones[i] / 50 + 2) << "tone " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BrailleModeTest, ::testing::ValuesIn(kModeCases),

@@ -1,4 +1,5 @@
 // The classic build's console: no mouse keys, no magnifier, and the earlier sign rules.
+#include <ostream>
 #include <string>
 
 #include "tests/console/extras_fixture.h"
@@ -29,6 +30,7 @@ struct SignCase {
   bool number;  // after the number sign
   uint8_t in, out;
 };
+void PrintTo(const SignCase& c, std::ostream* os) { *os << c.name; }
 
 const SignCase kSignCases[] = {
     {"apostrophe_stays", false, '\'', '\''},

@@ -1,4 +1,5 @@
 // The magnifier strip: which part of the text it shows and what it draws.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct LayoutCase {
   int32_t first_after;
   std::string before, cursor, after;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<LayoutCase> LayoutCases() {
   const std::string t = LongText();

@@ -1,4 +1,5 @@
 // Mouse keys through the window procedure: buttons and wheel as ENTER, ESC, F9, Up and Down.
+#include <ostream>
 #include <string>
 
 #include "tests/console/extras_fixture.h"
@@ -13,6 +14,7 @@ struct MouseCase {
   int wheel;         // distance for WM_MOUSEWHEEL
   std::string expected;
 };
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
 
 const MouseCase kMouseCases[] = {
     {"left_is_enter", platform::WM_LBUTTONDOWN, 0, "\r"},
