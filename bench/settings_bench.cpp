@@ -10,12 +10,6 @@
 #include "platform/system.h"
 #include "speech/kxsettings.h"
 
-uint8_t WaveQuickMode = 0;
-uint8_t WaveCutMode = 0;
-void OpenConsoleWindow() {}
-void SetMagnifierColors(int32_t, int32_t, int32_t) {}
-void SetMagnifier(int32_t, int32_t) {}
-
 namespace {
 
 namespace fs = std::filesystem;
