@@ -2,6 +2,7 @@
 // device), the SDL device's buffer and start latency, and the CPU a long sound costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -105,8 +106,11 @@ void BM_SdlStartLatency(benchmark::State& state) {
   Console console(&audio);
   const std::vector<uint8_t> image = Wave(16000, 16, 16000);  // half a second
   double start_ms = 0;
+  double worst_ms = 0;
   int64_t samples = 0;
   for (auto _ : state) {
+    // Writes fall at every point of the device's period, not just after its callback.
+    std::this_thread::sleep_for(std::chrono::microseconds(samples * 3700 % 11000));
     const int64_t before = audio.LastStartLatencyMicroseconds();
     PlayWaveImage(image.data());
     while (audio.HasRealDevice() && audio.LastStartLatencyMicroseconds() == before) {
@@ -115,6 +119,7 @@ void BM_SdlStartLatency(benchmark::State& state) {
     StopWavePlayback();
     if (audio.HasRealDevice()) {
       start_ms += audio.LastStartLatencyMicroseconds() / 1000.0;
+      worst_ms = std::max(worst_ms, audio.LastStartLatencyMicroseconds() / 1000.0);
       ++samples;
     }
   }
@@ -127,7 +132,9 @@ void BM_SdlStartLatency(benchmark::State& state) {
   state.counters["buffer_frames"] = audio.DeviceBufferFrames();
   state.counters["buffer_ms"] = buffer_ms;
   state.counters["start_ms"] = start_ms / samples;
+  state.counters["start_worst_ms"] = worst_ms;
   state.counters["total_ms"] = buffer_ms + start_ms / samples;
+  state.counters["total_worst_ms"] = buffer_ms + worst_ms;
 }
 BENCHMARK(BM_SdlStartLatency)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -29,10 +29,7 @@ constexpr uint32_t kVideoBufferSize = 80;
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool HoldsSettingsFile(const std::string& folder) {
-  const std::string path =
-      platform::MatchFileCase(folder + platform::kPathSeparator + kSettingsFileName);
-  std::error_code ec;
-  return std::filesystem::is_regular_file(platform::NativePath(path), ec);
+  return platform::FileExists(folder + platform::kPathSeparator + kSettingsFileName);
 }
 
 std::string_view TrimBlanks(std::string_view text) {

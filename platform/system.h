@@ -39,12 +39,18 @@ std::string ProgramFolder();
 // set and not empty, else the installation's etc/ beside the program's bin/
 // (<prefix>/bin/../etc), without a trailing separator.
 std::string SystemFolder();
+// The installation's data (<prefix>/share/zentaflux beside the program's bin/), where the
+// built-in defaults of the family's folders point; without a trailing separator.
+std::string InstalledDataFolder();
 // The user's settings home: $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config;
 // empty when neither can be found.
 std::string UserConfigFolder();
 // `path` when it names an existing entry; otherwise the entry of its folder whose name equals
 // its last component without regard to letter case, when there is one; otherwise `path`.
 std::string MatchFileCase(const std::string& path);
+// Whether `path` (matched without regard to letter case, as MatchFileCase does) is a file; a
+// folder of that name does not count.
+bool FileExists(const std::string& path_cp1252);
 // The file-system path of a program text (Windows-1252 to UTF-8).
 std::string NativePath(const std::string& path_cp1252);
 // A file-system name as a program text (UTF-8 to Windows-1252).
@@ -64,12 +70,14 @@ struct ProcessOptions {
 // Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no
 // descriptor of ours except the standard handles (which go to /dev/null when asked).
 ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
-// True while a process we started has not ended (an ended one is collected here).
+// True while a process we started has not ended. An ended one is collected here (it leaves no
+// zombie); its exit code stays known until WaitProcess is called for it.
 bool IsProcessIdRunning(ProcessId pid);
 // Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
 // already gone.
 bool KillProcess(ProcessId pid, bool force = false);
-// Waits until the process ends; its exit code, or -1 (killed by a signal, not ours, unknown).
+// Waits until the process ends and forgets it; its exit code, or -1 (ended by a signal, not
+// ours, or already forgotten).
 int WaitProcess(ProcessId pid);
 
 // One running process of the machine, as the process table shows it.

@@ -4,19 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
+#include "console/kxamplia.h"
 #include "console/kxcrt.h"
 #include "console/profile.h"
 #include "platform/system.h"
 #include "speech/kxwav.h"
-
-// Units built beside this one; a partial tree may lack their headers.
-#if __has_include("console/kxamplia.h")
-#include "console/kxamplia.h"
-#else
-void SetMagnifierColors(int32_t text, int32_t background, int32_t cursor);
-void SetMagnifier(int32_t row, int32_t factor);
-#endif
+// The diphone synthesizer is built beside this unit; a partial tree may lack it.
 #if __has_include("speech/kxtradut.h")
 #include "speech/kxtradut.h"
 #define ZF_HAVE_DIPHONE_SYNTHESIZER 1
@@ -37,10 +32,31 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 // A macro's backslash; on this system a slash serves as well.
 bool IsMacroSeparator(char c) { return c == '\\' || c == platform::kPathSeparator; }
 
-// Inside a value that names a path through a macro, every backslash separates folders.
-void UseSystemSeparators(std::string& value) {
-  std::replace(value.begin(), value.end(), '\\', platform::kPathSeparator);
-}
+// A value with its macros replaced. Folders go in as they are, and are never scanned for
+// macros again; once a folder has gone in, the value names a path, and every backslash of the
+// value's own text separates folders.
+class ExpandedValue {
+ public:
+  void AddText(char c) {
+    if (c == '\\') backslashes_.push_back(text_.size());
+    text_ += c;
+  }
+  void AddFolder(const std::string& folder) {
+    text_ += folder;
+    expanded_ = true;
+  }
+  std::string Take() {
+    if (expanded_) {
+      for (size_t position : backslashes_) text_[position] = platform::kPathSeparator;
+    }
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> backslashes_;
+  bool expanded_ = false;
+};
 
 // The flag rule of CORTAFALA and RAPIDINHO: non-empty and not beginning with N.
 bool IsOn(const std::string& value) { return !value.empty() && UpperAscii(value[0]) != 'N'; }
@@ -59,36 +75,29 @@ int32_t NumberOr(const std::string& text, int32_t fallback) {
 // program's folder.
 std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth);
 
-std::string ExpandMacros(std::string value, int depth) {
+std::string ExpandMacros(const std::string& value, int depth) {
   const std::string program = platform::ProgramFolder();
   if (value == "@") return program;
-  bool expanded = false;
+  ExpandedValue out;
   size_t i = 0;
   while (i < value.size()) {
-    if (value[i] != '@') {
-      ++i;
-      continue;
-    }
-    std::string folder;
-    size_t length = 0;
-    if (i + 2 < value.size() && value[i + 1] == '@' && IsMacroSeparator(value[i + 2])) {
-      folder = GetSettingsFolderForMacro();
-      length = 2;
-    } else if (i + 1 < value.size() && IsMacroSeparator(value[i + 1])) {
+    if (value[i] == '@' && i + 2 < value.size() && value[i + 1] == '@' &&
+        IsMacroSeparator(value[i + 2])) {
+      out.AddFolder(GetSettingsFolderForMacro());
+      i += 2;  // the separator stays
+    } else if (value[i] == '@' && i + 1 < value.size() && IsMacroSeparator(value[i + 1])) {
+      std::string folder;
       if (depth == 0) folder = ReadSettingExpanded("QUILAR", "PGMQUILAR", depth + 1);
       if (folder.empty() || folder[0] == '@') folder = program;
       while (folder.size() > 1 && IsMacroSeparator(folder.back())) folder.pop_back();
-      length = 1;
+      out.AddFolder(folder);
+      i += 1;
     } else {
-      ++i;
-      continue;
+      out.AddText(value[i]);
+      i += 1;
     }
-    value.replace(i, length, folder);
-    i += folder.size() + 1;  // past the folder and the separator that follows it
-    expanded = true;
   }
-  if (expanded) UseSystemSeparators(value);
-  return value;
+  return out.Take();
 }
 
 std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth) {
@@ -97,7 +106,7 @@ std::string ReadSettingExpanded(const std::string& section, const std::string& k
   if (value.empty() && LegacySettingsFallback) {
     value = ReadIniString(section, key, "", kSettingsFileName);
   }
-  return ExpandMacros(std::move(value), depth);
+  return ExpandMacros(value, depth);
 }
 
 #else  // ZF_CLASSIC
@@ -105,10 +114,8 @@ std::string ReadSettingExpanded(const std::string& section, const std::string& k
 constexpr char kClassicFileName[] = "QUILAR.INI";
 
 std::string ClassicSettingsFile() {
-  const std::string in_system = platform::MatchFileCase(
-      platform::SystemFolder() + platform::kPathSeparator + kClassicFileName);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(platform::NativePath(in_system), ec)) {
+  if (platform::FileExists(platform::SystemFolder() + platform::kPathSeparator +
+                           kClassicFileName)) {
     return kClassicFileName;  // the bare name: the system folder
   }
   return StartupFolder + platform::kPathSeparator + kClassicFileName;
@@ -174,26 +181,21 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
   std::string folder =
       ReadProfileString("QUILAR", "PGMQUILAR", "", file, kSettingValueMaxLength + 1);
   if (folder.empty() || folder[0] == '@') folder = StartupFolder;
-  // A leading "@" puts the folder in front; then every "@\" gets the folder in place of its
-  // "@". Inserted folders are not scanned again.
-  bool expanded = false;
-  size_t from = 0;
+  // A leading "@" puts the folder in front; every "@\" gets the folder in place of its "@".
+  ExpandedValue out;
+  size_t i = 0;
   if (value[0] == '@') {
-    value = folder + value.substr(1);
-    from = folder.size();
-    expanded = true;
+    out.AddFolder(folder);
+    i = 1;
   }
-  for (size_t i = value.find('@', from); i != std::string::npos; i = value.find('@', i)) {
-    if (i + 1 < value.size() && IsMacroSeparator(value[i + 1])) {
-      value.replace(i, 1, folder);
-      i += folder.size() + 1;
-      expanded = true;
+  for (; i < value.size(); ++i) {
+    if (value[i] == '@' && i + 1 < value.size() && IsMacroSeparator(value[i + 1])) {
+      out.AddFolder(folder);
     } else {
-      ++i;
+      out.AddText(value[i]);
     }
   }
-  if (expanded) UseSystemSeparators(value);
-  return value;
+  return out.Take();
 }
 
 #endif

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "console/kxcrt.h"
+#include "console/profile.h"
 #include "platform/audio.h"
 #include "platform/cp1252.h"
-#if __has_include("speech/kxsettings.h")
+#include "platform/system.h"
 #include "speech/kxsettings.h"
-#endif
 
 uint8_t WaveStopOnKey = 1;
 uint8_t WaveQuickMode = 0;
@@ -84,10 +84,11 @@ std::string UpperAz(std::string text) {
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
 // for the default one.
 std::string ReadAudioOutputSetting() {
-#if __has_include("speech/kxsettings.h")
-  return ReadFamilySetting("TRADUTOR", "SAIDADEAUDIO").substr(0, 80);
+#if ZF_CLASSIC
+  // The earlier build reads it from the system folder's settings file only.
+  return ReadProfileString("TRADUTOR", "SAIDADEAUDIO", "", "QUILAR.INI", 81);
 #else
-  return {};  // the settings reader is not part of this build yet
+  return ReadFamilySetting("TRADUTOR", "SAIDADEAUDIO").substr(0, 80);
 #endif
 }
 
@@ -116,11 +117,6 @@ int32_t PeakPosition(const uint8_t* block, int32_t n, int32_t from, int32_t coun
     if (block[i] > block[best]) best = i;
   }
   return best;
-}
-
-bool FileExists(const std::string& name_cp1252) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(platform::Cp1252ToUtf8(name_cp1252), error);
 }
 
 // Reads up to `count` bytes; returns how many were read.
@@ -358,18 +354,21 @@ int32_t PlayWaveFile(const std::string& file_name) {
     return 0;
   }
   if (WaveCutMode) {
-    const size_t folder_end = file_name.find_last_of("/:");
+    const size_t folder_end = file_name.find_last_of(std::string{platform::kPathSeparator, ':'});
     const size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
-    const std::string quick_name =
-        file_name.substr(0, name_start) + "rapido/" + file_name.substr(name_start);
-    if (FileExists(quick_name)) {
+    const std::string quick_name = file_name.substr(0, name_start) + "rapido" +
+                                   platform::kPathSeparator + file_name.substr(name_start);
+    if (platform::FileExists(quick_name)) {
       WaveCutMode = 0;
       const int32_t quick_result = PlayWaveFile(quick_name);
       WaveCutMode = 1;
       return quick_result;
     }
   }
-  std::ifstream file(std::filesystem::path(platform::Cp1252ToUtf8(file_name)), std::ios::binary);
+  // Recordings are found without regard to letter case.
+  std::ifstream file(
+      std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
+      std::ios::binary);
   if (!file.is_open() || !g_pools) return -1;
   file.seekg(0, std::ios::end);
   const uint64_t file_size = static_cast<uint64_t>(std::max<std::streamoff>(0, file.tellg()));

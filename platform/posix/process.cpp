@@ -1,5 +1,6 @@
 // Processes on POSIX: started with posix_spawn from an argument vector (no shell), watched by
 // the id we were given, and the machine's process table read from /proc.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,12 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <map>
 #include <mutex>
-#include <system_error>
+#include <string_view>
 
 #include "platform/system.h"
 
@@ -21,8 +20,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Children we started: still running, or ended with their exit code. An ended child is
 // collected (no zombie stays behind) the first time anyone asks about it.
@@ -48,25 +45,56 @@ void PollChild(ProcessId pid, Child& child) {
   }
 }
 
-std::string ReadWholeFile(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// Reads a small /proc file whole; empty when the process is gone or it cannot be read.
+std::string ReadProcFile(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string content;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return content;
 }
 
-// The state letter of /proc/<pid>/stat (after the command name in parentheses), 0 when the
-// process is gone.
-char ProcessState(const std::string& proc_dir) {
-  std::string stat = ReadWholeFile(proc_dir + "/stat");
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return 0;
-  return stat[close + 2];
+// What /proc/<pid>/stat tells: the state letter (0 when the process is gone), the short
+// command name, and whether it is a kernel thread (which runs no program).
+struct ProcessStat {
+  char state = 0;
+  std::string comm;
+  bool kernel_thread = false;
+};
+
+ProcessStat ReadProcessStat(const std::string& proc_dir) {
+  ProcessStat result;
+  const std::string stat = ReadProcFile(proc_dir + "/stat");
+  const size_t open_paren = stat.find('(');
+  const size_t close_paren = stat.rfind(')');
+  if (open_paren == std::string::npos || close_paren == std::string::npos ||
+      close_paren < open_paren || close_paren + 2 >= stat.size()) {
+    return result;
+  }
+  result.state = stat[close_paren + 2];
+  result.comm = stat.substr(open_paren + 1, close_paren - open_paren - 1);
+  // After the state: ppid, pgrp, session, tty, tpgid, then the flags.
+  const char* cursor = stat.c_str() + close_paren + 3;
+  for (int field = 0; field < 6 && *cursor != '\0'; ++field) {
+    while (*cursor != '\0' && *cursor != ' ') ++cursor;
+    while (*cursor == ' ') ++cursor;
+  }
+  constexpr unsigned long kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
+  result.kernel_thread = (std::strtoul(cursor, nullptr, 10) & kKernelThreadFlag) != 0;
+  return result;
 }
 
+// The program a live process runs; empty when it is gone, has ended uncollected or is a
+// kernel thread.
 std::string ProcessExecutable(const std::string& proc_dir) {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink(proc_dir + "/exe", ec);
-  if (!ec && !exe.empty()) {
-    std::string path = exe.string();
+  char target[4096];
+  ssize_t n = readlink((proc_dir + "/exe").c_str(), target, sizeof target);
+  if (n > 0 && static_cast<size_t>(n) < sizeof target) {
+    // A live process (an ended one has no program any more).
+    std::string path(target, static_cast<size_t>(n));
     constexpr std::string_view kDeleted = " (deleted)";
     if (path.size() > kDeleted.size() &&
         path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
@@ -74,13 +102,14 @@ std::string ProcessExecutable(const std::string& proc_dir) {
     }
     return path;
   }
-  // Not ours to inspect: the first argument, else the short command name.
-  std::string cmdline = ReadWholeFile(proc_dir + "/cmdline");
+  // No program at all: a kernel thread, a process that has ended, or one that is gone.
+  if (n < 0 && errno == ENOENT) return {};
+  // Not ours to inspect: its state tells whether it still runs.
+  const ProcessStat stat = ReadProcessStat(proc_dir);
+  if (stat.state == 0 || stat.state == 'Z' || stat.state == 'X' || stat.kernel_thread) return {};
+  const std::string cmdline = ReadProcFile(proc_dir + "/cmdline");
   std::string first = cmdline.substr(0, cmdline.find('\0'));
-  if (!first.empty()) return first;
-  std::string comm = ReadWholeFile(proc_dir + "/comm");
-  while (!comm.empty() && comm.back() == '\n') comm.pop_back();
-  return comm;
+  return first.empty() ? stat.comm : first;
 }
 
 }  // namespace
@@ -156,18 +185,17 @@ int WaitProcess(ProcessId pid) {
 
 std::vector<ProcessEntry> ListProcesses() {
   std::vector<ProcessEntry> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string dir = "/proc/" + name;
-    char state = ProcessState(dir);
-    if (state == 0 || state == 'Z' || state == 'X') continue;  // gone, or ended uncollected
-    std::string executable = ProcessExecutable(dir);
-    if (executable.empty()) continue;
-    entries.push_back(
-        ProcessEntry{static_cast<ProcessId>(std::stol(name)), ProgramText(executable)});
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return entries;
+  while (dirent* entry = readdir(proc)) {
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    std::string executable = ProcessExecutable("/proc/" + std::string(name));
+    if (executable.empty()) continue;  // gone, or ended uncollected
+    entries.push_back(ProcessEntry{static_cast<ProcessId>(std::strtol(entry->d_name, nullptr, 10)),
+                                   ProgramText(executable)});
   }
+  closedir(proc);
   return entries;
 }
 

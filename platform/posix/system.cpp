@@ -178,6 +178,12 @@ std::string SystemFolder() {
   return ProgramText(dir);
 }
 
+std::string InstalledDataFolder() {
+  const fs::path share =
+      (fs::path(NativePath(ProgramFolder())) / ".." / "share" / "zentaflux").lexically_normal();
+  return ProgramText(share.string());
+}
+
 std::string UserConfigFolder() {
   std::string dir = Environment("XDG_CONFIG_HOME");
   if (dir.empty() || dir.front() != '/') {
@@ -201,6 +207,11 @@ std::string MatchFileCase(const std::string& path) {
     if (UpperAscii(name) == wanted) return ProgramText((native.parent_path() / name).string());
   }
   return path;
+}
+
+bool FileExists(const std::string& path_cp1252) {
+  std::error_code ec;
+  return fs::is_regular_file(NativePath(MatchFileCase(path_cp1252)), ec);
 }
 
 std::string NativePath(const std::string& path_cp1252) { return Cp1252ToUtf8(path_cp1252); }

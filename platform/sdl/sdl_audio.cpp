@@ -18,7 +18,52 @@ bool ValidFormat(const WaveFormat& format) {
          (format.channels == 1 || format.channels == 2);
 }
 
-SDL_AudioFormat SdlFormat(uint16_t bits) { return bits == 8 ? AUDIO_U8 : AUDIO_S16LSB; }
+// One frame of PCM as 16-bit samples: 8-bit samples are unsigned around 128, 16-bit ones
+// signed little-endian.
+void DecodeFrame(const uint8_t* p, uint16_t bits, uint16_t channels, int32_t frame[2]) {
+  for (int c = 0; c < channels; ++c) {
+    frame[c] =
+        bits == 8 ? (p[c] - 128) * 256 : static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8));
+  }
+  if (channels == 1) frame[1] = frame[0];
+}
+
+// Writes one device frame `phase` of the way from `prev` to `cur`: a mono source goes to every
+// channel, a stereo one to the first two (mixed down for a mono device).
+void InterpolateFrame(const int32_t prev[2], const int32_t cur[2], double phase, int out_channels,
+                      int16_t* out) {
+  const int32_t left = prev[0] + static_cast<int32_t>((cur[0] - prev[0]) * phase);
+  const int32_t right = prev[1] + static_cast<int32_t>((cur[1] - prev[1]) * phase);
+  if (out_channels == 1) {
+    out[0] = static_cast<int16_t>((left + right) / 2);
+    return;
+  }
+  out[0] = static_cast<int16_t>(left);
+  out[1] = static_cast<int16_t>(right);
+  for (int c = 2; c < out_channels; ++c) out[c] = 0;
+}
+
+// A whole sound at another rate and channel count.
+std::vector<int16_t> Resample(const uint8_t* data, size_t size, uint16_t bits, uint16_t channels,
+                              int rate, int out_channels, int out_rate) {
+  std::vector<int16_t> out;
+  const size_t frame_bytes = channels * (bits / 8);
+  const size_t frames = size / frame_bytes;
+  if (frames == 0 || rate <= 0 || out_rate <= 0) return out;
+  const double step = static_cast<double>(rate) / out_rate;
+  const size_t out_frames = static_cast<size_t>(frames / step);
+  out.resize(out_frames * out_channels);
+  int32_t prev[2];
+  int32_t cur[2];
+  for (size_t i = 0; i < out_frames; ++i) {
+    const double pos = i * step;
+    const size_t k = static_cast<size_t>(pos);
+    DecodeFrame(data + k * frame_bytes, bits, channels, prev);
+    DecodeFrame(data + std::min(k + 1, frames - 1) * frame_bytes, bits, channels, cur);
+    InterpolateFrame(prev, cur, pos - k, out_channels, &out[i * out_channels]);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -27,8 +72,6 @@ SdlAudioSystem::SdlAudioSystem() = default;
 SdlAudioSystem::~SdlAudioSystem() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // joins the callback's thread
   device_ = 0;
-  if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
-  stream_ = nullptr;
   if (audio_init_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -93,17 +136,14 @@ uint32_t SdlAudioSystem::Open(int32_t device, const WaveFormat& format,
     if (open_handle_ != 0) return MMSYSERR_ALLOCATED;
   }
   if (!EnsureDevice(device)) return silent_.Open(kWaveMapper, format, callback_window, handle);
-  SDL_AudioStream* stream =
-      SDL_NewAudioStream(SdlFormat(format.bits), format.channels, format.rate, obtained_.format,
-                         obtained_.channels, obtained_.freq);
-  if (stream == nullptr) return MMSYSERR_NOMEM;
   std::lock_guard<std::mutex> lock(mutex_);
-  stream_ = stream;
   open_handle_ = next_handle_++;
   format_ = format;
   window_ = callback_window;
-  put_bytes_ = consumed_bytes_ = 0;
-  flushed_ = false;
+  step_ = static_cast<double>(format.rate) / obtained_.freq;
+  read_offset_ = 0;
+  phase_ = 1.0;
+  prev_[0] = prev_[1] = cur_[0] = cur_[1] = 0;
   *handle = open_handle_;
   return MMSYSERR_NOERROR;
 }
@@ -131,7 +171,7 @@ uint32_t SdlAudioSystem::Write(WaveOutHandle handle, WaveHeader* header) {
   if (handle == 0 || handle != open_handle_) return MMSYSERR_INVALHANDLE;
   if (!(header->flags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
   header->flags = (header->flags & ~WHDR_DONE) | WHDR_INQUEUE;
-  if (waiting_.empty() && in_stream_.empty()) {
+  if (waiting_.empty()) {
     idle_write_time_ = std::chrono::steady_clock::now();
     idle_write_pending_ = true;
   }
@@ -145,13 +185,6 @@ void SdlAudioSystem::FinishLocked(WaveHeader* header) {
 }
 
 void SdlAudioSystem::DropAllLocked(bool report) {
-  for (const InStream& block : in_stream_) {
-    if (report) {
-      FinishLocked(block.header);
-    } else {
-      block.header->flags &= ~WHDR_INQUEUE;
-    }
-  }
   for (WaveHeader* header : waiting_) {
     if (report) {
       FinishLocked(header);
@@ -159,11 +192,10 @@ void SdlAudioSystem::DropAllLocked(bool report) {
       header->flags &= ~WHDR_INQUEUE;
     }
   }
-  in_stream_.clear();
   waiting_.clear();
-  if (stream_ != nullptr) SDL_AudioStreamClear(stream_);
-  put_bytes_ = consumed_bytes_ = 0;
-  flushed_ = false;
+  read_offset_ = 0;
+  phase_ = 1.0;
+  prev_[0] = prev_[1] = cur_[0] = cur_[1] = 0;
   idle_write_pending_ = false;
 }
 
@@ -180,8 +212,6 @@ uint32_t SdlAudioSystem::Close(WaveOutHandle handle) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (handle == 0 || handle != open_handle_) return MMSYSERR_INVALHANDLE;
   DropAllLocked(false);
-  SDL_FreeAudioStream(stream_);
-  stream_ = nullptr;
   open_handle_ = 0;
   return MMSYSERR_NOERROR;
 }
@@ -198,16 +228,10 @@ bool SdlAudioSystem::PlayLoopedSound(const uint8_t* image, size_t size) {
   SDL_RWops* ops = SDL_RWFromConstMem(image, static_cast<int>(size));
   if (ops == nullptr || SDL_LoadWAV_RW(ops, 1, &spec, &samples, &length) == nullptr) return false;
   std::vector<int16_t> converted;
-  SDL_AudioStream* stream = SDL_NewAudioStream(
-      spec.format, spec.channels, spec.freq, obtained_.format, obtained_.channels, obtained_.freq);
-  if (stream != nullptr) {
-    SDL_AudioStreamPut(stream, samples, static_cast<int>(length));
-    SDL_AudioStreamFlush(stream);
-    converted.resize(SDL_AudioStreamAvailable(stream) / sizeof(int16_t));
-    const int got = SDL_AudioStreamGet(stream, converted.data(),
-                                       static_cast<int>(converted.size() * sizeof(int16_t)));
-    converted.resize(std::max(0, got) / sizeof(int16_t));
-    SDL_FreeAudioStream(stream);
+  if ((spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB) &&
+      (spec.channels == 1 || spec.channels == 2)) {
+    converted = Resample(samples, length, SDL_AUDIO_BITSIZE(spec.format), spec.channels, spec.freq,
+                         obtained_.channels, obtained_.freq);
   }
   SDL_FreeWAV(samples);
   if (converted.empty()) return false;
@@ -229,49 +253,66 @@ void SDLCALL SdlAudioSystem::Callback(void* self, Uint8* stream, int len) {
   static_cast<SdlAudioSystem*>(self)->Fill(stream, len);
 }
 
-void SdlAudioSystem::Fill(Uint8* out, int len) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  int got = 0;
-  if (stream_ != nullptr) {
-    const uint32_t in_frame = format_.BlockAlign();
-    const uint32_t out_frame = SDL_AUDIO_BITSIZE(obtained_.format) / 8 * obtained_.channels;
-    while (SDL_AudioStreamAvailable(stream_) < len && !waiting_.empty()) {
-      WaveHeader* header = waiting_.front();
-      waiting_.pop_front();
-      const uint32_t frames = header->buffer_length / in_frame;
-      if (frames > 0)
-        SDL_AudioStreamPut(stream_, header->data, static_cast<int>(frames * in_frame));
-      flushed_ = false;
-      put_bytes_ += static_cast<uint64_t>(frames) * obtained_.freq / format_.rate * out_frame;
-      in_stream_.push_back({header, put_bytes_});
-      if (idle_write_pending_) {
+bool SdlAudioSystem::PullFrameLocked(int32_t frame[2]) {
+  const uint32_t frame_bytes = format_.BlockAlign();
+  while (!waiting_.empty()) {
+    WaveHeader* header = waiting_.front();
+    if (read_offset_ + frame_bytes <= header->buffer_length) {
+      if (read_offset_ == 0 && idle_write_pending_) {
         idle_write_pending_ = false;
         last_start_latency_us_ = std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now() - idle_write_time_)
                                      .count();
       }
+      DecodeFrame(header->data + read_offset_, format_.bits, format_.channels, frame);
+      read_offset_ += frame_bytes;
+      if (read_offset_ + frame_bytes > header->buffer_length) {
+        FinishLocked(header);
+        waiting_.pop_front();
+        read_offset_ = 0;
+      }
+      return true;
     }
-    if (waiting_.empty() && !in_stream_.empty() && !flushed_ &&
-        SDL_AudioStreamAvailable(stream_) < len) {
-      SDL_AudioStreamFlush(stream_);  // the tail the resampler holds back
-      flushed_ = true;
-    }
-    got = std::max(0, SDL_AudioStreamGet(stream_, out, len));
-    consumed_bytes_ += got;
-    const bool drained = flushed_ && waiting_.empty() && SDL_AudioStreamAvailable(stream_) == 0;
-    while (!in_stream_.empty() && (drained || in_stream_.front().end <= consumed_bytes_)) {
-      FinishLocked(in_stream_.front().header);
-      in_stream_.pop_front();
-    }
-    if (in_stream_.empty() && waiting_.empty()) put_bytes_ = consumed_bytes_ = 0;
+    // Shorter than one frame: nothing to play.
+    FinishLocked(header);
+    waiting_.pop_front();
+    read_offset_ = 0;
   }
-  std::memset(out + got, obtained_.silence, len - got);
+  return false;
+}
+
+void SdlAudioSystem::Fill(Uint8* out, int len) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto* samples = reinterpret_cast<int16_t*>(out);
+  const int channels = obtained_.channels;
+  const int frames = len / static_cast<int>(sizeof(int16_t)) / channels;
+  int i = 0;
+  if (open_handle_ != 0) {
+    for (; i < frames; ++i) {
+      bool dry = false;
+      while (phase_ >= 1.0) {
+        int32_t next[2];
+        if (!PullFrameLocked(next)) {
+          dry = true;
+          break;
+        }
+        prev_[0] = cur_[0];
+        prev_[1] = cur_[1];
+        cur_[0] = next[0];
+        cur_[1] = next[1];
+        phase_ -= 1.0;
+      }
+      if (dry) break;
+      InterpolateFrame(prev_, cur_, phase_, channels, samples + i * channels);
+      phase_ += step_;
+    }
+  }
+  std::memset(samples + i * channels, 0, (frames - i) * channels * sizeof(int16_t));
   if (!loop_.empty()) {
-    auto* samples = reinterpret_cast<int16_t*>(out);
-    const int count = len / static_cast<int>(sizeof(int16_t));
-    for (int i = 0; i < count; ++i) {
-      const int mixed = samples[i] + loop_[loop_pos_];
-      samples[i] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
+    const int count = frames * channels;
+    for (int k = 0; k < count; ++k) {
+      const int mixed = samples[k] + loop_[loop_pos_];
+      samples[k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
       if (++loop_pos_ == loop_.size()) loop_pos_ = 0;
     }
   }

@@ -1,7 +1,9 @@
 // The sound device through SDL2. One SDL device is opened at the first use and kept open
-// between sounds (a small buffer, so that sound starts and stops at once); each wave-output
-// open only sets up a converter from its format to the device's. The audio callback runs on
-// SDL's thread and only posts MM_WOM_DONE messages. When no SDL device can be opened, a silent
+// between sounds (a small buffer, so that sound starts and stops at once); the blocks of each
+// wave-output open are converted to the device's rate as the device takes them (linear
+// interpolation, which holds nothing back: SDL's own converter keeps the last tens of
+// milliseconds of a sound until more comes). The audio callback runs on SDL's thread and only
+// posts MM_WOM_DONE messages. When no SDL device can be opened, a silent
 // device that takes as long as the sound would stands in.
 #ifndef ZENTAFLUX_PLATFORM_SDL_SDL_AUDIO_H_
 #define ZENTAFLUX_PLATFORM_SDL_SDL_AUDIO_H_
@@ -48,11 +50,6 @@ class SdlAudioSystem : public AudioSystem {
   int64_t LastStartLatencyMicroseconds() const { return last_start_latency_us_.load(); }
 
  private:
-  struct InStream {
-    WaveHeader* header;
-    uint64_t end;  // device bytes consumed when this block has been played
-  };
-
   bool EnsureAudioInit();
   // Opens the SDL device for `device` (kWaveMapper: the default) unless it is already open.
   bool EnsureDevice(int32_t device);
@@ -60,6 +57,9 @@ class SdlAudioSystem : public AudioSystem {
   void Fill(Uint8* stream, int len);
   void FinishLocked(WaveHeader* header);
   void DropAllLocked(bool report);
+  // The next frame of the queued blocks as 16-bit samples (two channels at most); a block is
+  // reported done once its last frame has been taken. False when nothing is queued.
+  bool PullFrameLocked(int32_t frame[2]);
 
   bool audio_init_ = false;
   bool use_silent_ = false;
@@ -73,12 +73,14 @@ class SdlAudioSystem : public AudioSystem {
   WaveOutHandle next_handle_ = 0x300;
   WaveFormat format_;
   WindowHandle window_ = 0;
-  SDL_AudioStream* stream_ = nullptr;
-  std::deque<WaveHeader*> waiting_;  // written, not yet handed to the converter
-  std::deque<InStream> in_stream_;   // handed to the converter, not yet played
-  uint64_t put_bytes_ = 0;           // device bytes expected from what was handed over
-  uint64_t consumed_bytes_ = 0;      // device bytes the device has taken
-  bool flushed_ = false;
+  std::deque<WaveHeader*> waiting_;  // written, not yet wholly taken by the device
+  uint32_t read_offset_ = 0;         // bytes of waiting_.front() already taken
+  // The interpolation between the last two frames taken, `phase` of the way from prev to cur;
+  // `step` input frames per device frame.
+  int32_t prev_[2] = {0, 0};
+  int32_t cur_[2] = {0, 0};
+  double phase_ = 1.0;
+  double step_ = 1.0;
   std::vector<int16_t> loop_;  // the looping sound, in the device's format
   size_t loop_pos_ = 0;
   std::chrono::steady_clock::time_point idle_write_time_;

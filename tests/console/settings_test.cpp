@@ -5,6 +5,7 @@
 
 #include "console/kxcrt.h"
 #include "console/profile.h"
+#include "platform/fake/fake_window.h"
 #include "platform/system.h"
 #include "tests/support/test_support.h"
 
@@ -12,6 +13,13 @@ namespace {
 
 using zftest::ScopedEnv;
 using zftest::TempFolder;
+
+// The fake window system with a work area a test chooses.
+class WorkAreaFake : public platform::FakeWindowSystem {
+ public:
+  platform::Rect work_area{0, 0, 1024, 734};
+  platform::Rect GetWorkArea() override { return work_area; }
+};
 
 // ---- ReadProfileString ---------------------------------------------------------------------
 
@@ -183,7 +191,7 @@ TEST_F(SettingsFolderTest, SystemFolderFromTheProgramFolder) {
 
 class VideoSettingsTest : public SettingsFolderTest {
  protected:
-  zftest::WorkAreaWindowSystem windows_;
+  WorkAreaFake windows_;
   void SetUp() override {
     SettingsFolderTest::SetUp();
     platform::SetWindowSystem(&windows_);
@@ -214,12 +222,13 @@ TEST_F(VideoSettingsTest, NoFileGivesTheDefaults) {
   EXPECT_EQ(ConsoleFontHeight, 28);
   EXPECT_EQ(ConsoleFontWeight, 700);
   EXPECT_TRUE(MaximizeWindow);
-  ASSERT_EQ(windows_.fonts_created.size(), 1u);
-  EXPECT_EQ(ConsoleFont, 1u);
-  EXPECT_EQ(windows_.fonts_created[0].face, "Lucida Console");
-  EXPECT_EQ(windows_.fonts_created[0].width, 13);
-  EXPECT_EQ(windows_.fonts_created[0].height, 28);
-  EXPECT_TRUE(windows_.fonts_created[0].bold);
+  EXPECT_EQ(windows_.fonts_alive(), 1);
+  const platform::FontSpec* font = windows_.font_spec(ConsoleFont);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->face, "Lucida Console");
+  EXPECT_EQ(font->width, 13);
+  EXPECT_EQ(font->height, 28);
+  EXPECT_TRUE(font->bold);
 }
 
 TEST_F(VideoSettingsTest, FontSizeFollowsTheWorkArea) {
@@ -247,7 +256,7 @@ TEST_F(VideoSettingsTest, FontSizeFollowsTheWorkArea) {
   EXPECT_EQ(ConsoleFontWidth, 9);
   EXPECT_EQ(ConsoleFontHeight, 17);
   // The previous font is released when a new one is made.
-  EXPECT_FALSE(windows_.fonts_deleted.empty());
+  EXPECT_EQ(windows_.fonts_alive(), 1);
 }
 
 TEST_F(VideoSettingsTest, ColourTable) {
@@ -307,7 +316,8 @@ TEST_F(VideoSettingsTest, FontFromTheSettings) {
   EXPECT_EQ(ConsoleFontWidth, 10);
   EXPECT_EQ(ConsoleFontHeight, 0);
   EXPECT_EQ(ConsoleFontWeight, 400);
-  EXPECT_FALSE(windows_.fonts_created.back().bold);
+  ASSERT_NE(windows_.font_spec(ConsoleFont), nullptr);
+  EXPECT_FALSE(windows_.font_spec(ConsoleFont)->bold);
   // A present but empty face is not read: the face stays empty.
   ConsoleFontFace.clear();
   Load("[VIDEO]\nFONTE=\n");

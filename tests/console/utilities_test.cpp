@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "console/mftdirs.h"
@@ -236,23 +238,34 @@ TEST_F(ProcessTest, RunningEndedAndZombie) {
 }
 
 TEST_F(ProcessTest, StandardHandlesOnNullAndNothingInherited) {
+  // A descriptor of ours that a child would inherit unless it is closed for it.
+  std::FILE* inheritable = std::fopen("/dev/zero", "r");
+  ASSERT_NE(inheritable, nullptr);
   platform::ProcessOptions options;
   options.null_standard_handles = true;
   platform::ProcessId pid = platform::StartProcess({probe_, "30"}, options);
+  std::fclose(inheritable);
   ASSERT_NE(pid, 0);
   const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
-  // The descriptors are in place once the program runs (its exe is the probe).
-  for (int i = 0; i < 400 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") != probe_;
-       ++i) {
+  // The program may open files of its own while it starts; a descriptor we passed on would
+  // stay. Look until only the standard ones are left.
+  std::map<std::string, fs::path> fds;
+  for (int i = 0; i < 400; ++i) {
+    fds.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(fd_dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code link_ec;
+      fs::path target = fs::read_symlink(it->path(), link_ec);
+      if (!link_ec) fds[it->path().filename().string()] = target;
+    }
+    if (fds.size() == 3 &&
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == probe_) {
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::vector<std::string> fds;
-  for (const auto& entry : fs::directory_iterator(fd_dir)) {
-    fds.push_back(entry.path().filename().string());
-    EXPECT_EQ(fs::read_symlink(entry.path()), "/dev/null") << entry.path();
-  }
-  std::sort(fds.begin(), fds.end());
-  EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(fds, (std::map<std::string, fs::path>{
+                     {"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}}));
   platform::KillProcess(pid, true);
   platform::WaitProcess(pid);
 }

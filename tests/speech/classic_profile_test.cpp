@@ -46,7 +46,7 @@ TEST_F(ClassicSettingsTest, Macros) {
       {"/opt/zf", "a;@\\b", "a;/opt/zf/b"},
       {"", "@\\som", startup_.path() + "/som"},
       {"@qualquer", "@\\som", startup_.path() + "/som"},
-      {"/x@\\y", "@\\som", "/x@/y/som"},  // read without expansion, inserted once
+      {"/x@\\y", "@\\som", "/x@\\y/som"},  // read without expansion, inserted once
       {"/opt/zf", "@@\\som", "/opt/zf/opt/zf/som"},
       {"/opt/zf", "nome@dominio", "nome@dominio"},
       {"/opt/zf", "", ""},

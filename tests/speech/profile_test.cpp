@@ -1,6 +1,10 @@
 // The family settings reader: macros, the legacy fallback, the synthesizer profile and the
 // low-vision settings.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "console/kxcrt.h"
 #include "platform/system.h"
@@ -11,9 +15,13 @@
 // Stand-ins for units this test does not exercise; the real ones take over when linked.
 __attribute__((weak)) uint8_t WaveQuickMode = 0;
 __attribute__((weak)) uint8_t WaveCutMode = 0;
+#if __has_include("console/kxamplia.h")
+#include "console/kxamplia.h"
+#include "tests/support/fake_console.h"
+#else
 namespace {
 int g_windows_opened = 0;
-std::vector<std::vector<int32_t>> g_magnifier_calls;
+std::vector<std::vector<int32_t> > g_magnifier_calls;
 }  // namespace
 __attribute__((weak)) void OpenConsoleWindow() { ++g_windows_opened; }
 __attribute__((weak)) void SetMagnifierColors(int32_t text, int32_t background, int32_t cursor) {
@@ -22,6 +30,7 @@ __attribute__((weak)) void SetMagnifierColors(int32_t text, int32_t background, 
 __attribute__((weak)) void SetMagnifier(int32_t row, int32_t factor) {
   g_magnifier_calls.push_back({row, factor});
 }
+#endif
 
 namespace {
 
@@ -77,6 +86,36 @@ TEST_F(FamilySettingsTest, FolderMacros) {
     EXPECT_EQ(ReadFamilySetting("TESTE", "VALOR"), c.want)
         << c.value << " with " << (c.pgmquilar ? c.pgmquilar : "(none)");
   }
+}
+
+// The program folder itself may hold "@\": it is put in once and not expanded again. The test
+// runs a copy of itself from such a folder; the copy reads the setting and writes it down.
+TEST_F(FamilySettingsTest, ProgramFolderHoldingTheMacro) {
+  if (const char* out = getenv("ZF_MACRO_PROBE_OUT")) {
+    env_.Set("XDG_CONFIG_HOME", getenv("ZF_MACRO_PROBE_CONFIG"));
+    std::ofstream(out) << ReadFamilySetting("TESTE", "VALOR") << "|"
+                       << ReadFamilySetting("TESTE", "SO");
+    return;
+  }
+  TempFolder bin;
+  const std::string folder = bin / "p@\\q";
+  std::filesystem::create_directories(folder);
+  const std::string copy = folder + "/probe";
+  std::filesystem::copy_file("/proc/self/exe", copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  Settings("[TESTE]\nVALOR=@\\som\nSO=@\n[QUILAR]\nPGMQUILAR=@\\\n");
+  env_.Set("ZF_MACRO_PROBE_OUT", bin / "out");
+  env_.Set("ZF_MACRO_PROBE_CONFIG", config_.path());
+  const platform::ProcessId pid = platform::StartProcess(
+      {copy, "--gtest_filter=FamilySettingsTest.ProgramFolderHoldingTheMacro"}, {});
+  env_.Set("ZF_MACRO_PROBE_OUT", std::nullopt);
+  env_.Set("ZF_MACRO_PROBE_CONFIG", std::nullopt);
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(platform::WaitProcess(pid), 0);
+  std::ifstream in(bin / "out");
+  std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The folder's own "@\" stays as it is; only the macro's backslash became a separator.
+  EXPECT_EQ(result, folder + "/som|" + folder);
 }
 
 TEST_F(FamilySettingsTest, NamesWithoutLetterCaseAndMissingKeys) {
@@ -189,19 +228,41 @@ TEST_F(FamilySettingsTest, LowVisionBounds) {
   }
 }
 
-#if !__has_include("console/kxamplia.h")
+#if __has_include("console/kxamplia.h")
+class LowVisionMagnifierTest : public FakeConsoleTest {
+ protected:
+  void Settings(const std::string& ini) { settings_home.Write("Quilar/Quilar.ini", ini); }
+};
+
+TEST_F(LowVisionMagnifierTest, OpensTheMagnifierOnlyWhenAsked) {
+  Settings("[BAIXAVISAO]\nCORLETRA=1\n");
+  LoadLowVisionSettings();
+  EXPECT_FALSE(ConsoleCreated);
+  EXPECT_EQ(MagnifierFont, 0u);
+  EXPECT_EQ(MagnifierTextColor, 1);
+  EXPECT_EQ(MagnifierBackgroundColor, 6);
+  EXPECT_EQ(MagnifierCursorColor, 3);
+  Settings("[BAIXAVISAO]\nAMPLIACAO=letras\n");
+  LoadLowVisionSettings();
+  EXPECT_TRUE(ConsoleCreated);
+  EXPECT_EQ(MagnifierRow, 1);
+  EXPECT_EQ(MagnifierFactor, 3);
+  EXPECT_NE(MagnifierFont, 0u);
+  SetMagnifier(1, 0);
+}
+#else
 TEST_F(FamilySettingsTest, LowVisionOpensTheMagnifierOnlyWhenAsked) {
   g_magnifier_calls.clear();
   g_windows_opened = 0;
   Settings("[BAIXAVISAO]\nCORLETRA=1\n");
   LoadLowVisionSettings();
   EXPECT_EQ(g_windows_opened, 0);
-  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t>>{{1, 6, 3}}));
+  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t> >{{1, 6, 3}}));
   g_magnifier_calls.clear();
   Settings("[BAIXAVISAO]\nAMPLIACAO=letras\n");
   LoadLowVisionSettings();
   EXPECT_EQ(g_windows_opened, 1);
-  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t>>{{14, 6, 3}, {1, 3}}));
+  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t> >{{14, 6, 3}, {1, 3}}));
 }
 #endif
 

@@ -38,8 +38,7 @@ class RealDeviceTest : public ::testing::TestWithParam<bool> {
     InitializeConsole();
     OpenConsoleWindow();
     InitializeWaveOutput();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zf-sdl-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir_ = UniqueTempFolder("zf-sdl-");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -93,8 +92,68 @@ TEST_P(RealDeviceTest, FilePlaysToItsEndAndItsBlocksComeBackDone) {
   EXPECT_FALSE(IsWavePlaying());
 }
 
+TEST_P(RealDeviceTest, ToneLoopsUntilStoppedAlongsideWaveOutput) {
+  StartTone(800);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(1100));  // 0.1 s
+  PlayWaveImage(image.data());
+  while (IsWavePlaying()) platform::Windows().WaitMessage();
+  StartTone(1600);  // replaces the first
+  StopTone();
+  StopTone();
+}
+
+// SDL's disk driver writes what the device plays to a file: the samples arrive converted, whole,
+// and the tone is mixed in.
+using SdlDiskTest = RealDeviceTest;
+
+TEST_P(SdlDiskTest, DeviceOutputHoldsTheConvertedSamples) {
+  sdl_.reset();
+  const std::string out_file = (dir_ / "out.raw").string();
+  const std::string driver = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out_file.c_str(), 1);
+  sdl_ = std::make_unique<platform::SdlAudioSystem>();
+  platform::SetAudioSystem(sdl_.get());
+  // 0.2 s of a 16-bit square wave at 16000 Hz, amplitude 16000.
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 3200; ++i) {
+    const int16_t value = (i / 20) % 2 ? 16000 : -16000;
+    samples.push_back(static_cast<uint8_t>(value & 0xFF));
+    samples.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+  }
+  const std::vector<uint8_t> image = Wave(16000, 16, 1, samples);
+  PlayWaveImage(image.data());
+  while (IsWavePlaying()) platform::Windows().WaitMessage();
+  ASSERT_TRUE(sdl_->HasRealDevice());
+  const int rate = sdl_->DeviceRate();
+  StartTone(800);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  StopTone();
+  FinalizeWaveOutput();
+  sdl_.reset();  // closes the device, flushing the file
+  setenv("SDL_AUDIODRIVER", driver.empty() ? "dummy" : driver.c_str(), 1);
+  silent_ = std::make_unique<platform::SilentAudioSystem>();
+  platform::SetAudioSystem(silent_.get());
+  InitializeWaveOutput();
+
+  std::ifstream in(out_file, std::ios::binary);
+  std::vector<int16_t> out;
+  int16_t sample;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) out.push_back(sample);
+  int loud = 0;  // the square wave, near +-16000
+  int tone = 0;  // the tone: +-32 around 128 in 8 bits, +-8192 in 16
+  for (int16_t s : out) {
+    if (std::abs(std::abs(s) - 16000) < 1500) ++loud;
+    if (std::abs(std::abs(s) - 8192) < 200) ++tone;
+  }
+  EXPECT_NEAR(loud, rate / 5, rate / 50);
+  EXPECT_GT(tone, rate / 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RealDeviceTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Sdl" : "Silent"; });
+INSTANTIATE_TEST_SUITE_P(Devices, SdlDiskTest, ::testing::Values(true));
 
 }  // namespace
 }  // namespace zf_test

@@ -36,5 +36,13 @@ TEST_F(ClassicWaveTest, KeyWaitingAtTheStartResetsNothing) {
   EXPECT_EQ(audio.pending_count(), 1u);
 }
 
+TEST_F(ClassicWaveTest, DeviceNameComesFromTheSystemSettingsFile) {
+  audio.set_device_names({"Alpha Card", "USB Headset"});
+  settings_home.Write("QUILAR.INI", "[TRADUTOR]\r\nSAIDADEAUDIO=USB Headset\r\n");
+  FinalizeWaveOutput();
+  InitializeWaveOutput();
+  EXPECT_EQ(GetWaveOutDeviceId(), 1);
+}
+
 }  // namespace
 }  // namespace zf_test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,16 @@ inline std::vector<uint8_t> Ramp(size_t count, uint8_t first = 1) {
   return out;
 }
 
+// A new folder under the temporary folder: tests run in parallel processes.
+inline std::filesystem::path UniqueTempFolder(const std::string& prefix) {
+  std::random_device random;
+  for (;;) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    if (std::filesystem::create_directory(path)) return path;
+  }
+}
+
 class WaveFixture : public FakeConsoleTest {
  protected:
   void SetUp() override {
@@ -73,8 +84,7 @@ class WaveFixture : public FakeConsoleTest {
     OpenConsoleWindow();
     InitializeWaveOutput();
     audio.set_complete_at_once(true);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zf-wave-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir_ = UniqueTempFolder("zf-wave-");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

@@ -411,6 +411,22 @@ TEST_F(WaveOutputTest, DevicesAreListedTrimmedAndFoundByName) {
   EXPECT_EQ(GetWaveOutDeviceId(), platform::kWaveMapper);
 }
 
+TEST_F(WaveOutputTest, DeviceNamedInTheSettingsIsSelectedAtStart) {
+  audio.set_device_names({"Alpha Card", "USB Headset"});
+  settings_home.Write("Quilar/Quilar.ini", "[TRADUTOR]\r\nSAIDADEAUDIO= usb headset\r\n");
+  FinalizeWaveOutput();
+  InitializeWaveOutput();
+  EXPECT_EQ(GetWaveOutDeviceId(), 1);
+  ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
+  EXPECT_EQ(audio.opens().back().device, 1);
+
+  // A name no device has: the default device.
+  settings_home.Write("Quilar/Quilar.ini", "[TRADUTOR]\r\nSAIDADEAUDIO=Gama\r\n");
+  FinalizeWaveOutput();
+  InitializeWaveOutput();
+  EXPECT_EQ(GetWaveOutDeviceId(), platform::kWaveMapper);
+}
+
 TEST_F(WaveOutputTest, FinalizeClosesOnlyAnOpenDevice) {
   FinalizeWaveOutput();
   EXPECT_TRUE(audio.closes().empty());
