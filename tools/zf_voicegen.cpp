@@ -149,6 +149,10 @@ std::vector<Unit> AllUnits() {
   }
   add("y", "I");
   add("w", "U");
+  add("yw", "ju");
+  add("wy", "wi");
+  add("yy", "I");
+  add("ww", "U");
   add("nn", "n", true);
   std::vector<Unit> list;
   for (auto& [key, unit] : units) list.push_back(unit);
@@ -164,12 +168,16 @@ std::vector<int> g_phoneme_ms;  // start of each phoneme event, in milliseconds
 int Collect(short* wav, int count, espeak_EVENT* events) {
   if (wav != nullptr && count > 0) g_pcm.insert(g_pcm.end(), wav, wav + count);
   for (espeak_EVENT* e = events; e != nullptr && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-    if (e->type == espeakEVENT_PHONEME) g_phoneme_ms.push_back(e->audio_position);
+    // Phoneme events of pauses ("_", "_:") are left out.
+    if (e->type == espeakEVENT_PHONEME && e->id.string[0] != '_') {
+      g_phoneme_ms.push_back(e->audio_position);
+    }
   }
   return 0;
 }
 
 int g_source_rate = 22050;
+bool g_mbrola = false;
 
 bool UseVoice(const char* name) {
   if (espeak_SetVoiceByName(name) != EE_OK) return false;
@@ -187,7 +195,8 @@ void InitSpeech() {
   bool mbrola = std::filesystem::exists("/usr/share/mbrola/br4", ec) &&
                 (std::filesystem::exists("/usr/bin/mbrola", ec) ||
                  std::filesystem::exists("/usr/local/bin/mbrola", ec));
-  if (!(mbrola && UseVoice("mb-br4")) && !UseVoice("pt-br") && !UseVoice("pt")) {
+  g_mbrola = mbrola && UseVoice("mb-br4");
+  if (!g_mbrola && !UseVoice("pt-br") && !UseVoice("pt")) {
     std::cerr << "zf_voicegen: no Portuguese voice in espeak-ng\n";
     std::exit(1);
   }
@@ -241,7 +250,10 @@ std::vector<float> TrimSilence(const std::vector<float>& in, float threshold = 5
   return out;
 }
 
-std::vector<uint8_t> ToUnsigned8(const std::vector<float>& in, float gain = 1.0f) {
+// The voice is quiet: a fixed gain uses more of the 8 bits without clipping its peaks.
+constexpr float kSpeechGain = 1.3f;
+
+std::vector<uint8_t> ToUnsigned8(const std::vector<float>& in, float gain = kSpeechGain) {
   std::vector<uint8_t> out(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     float v = in[i] * gain / 256.0f + 128.0f;
@@ -254,22 +266,26 @@ std::vector<uint8_t> SynthesizeUnit(const Unit& unit) {
   if (!unit.coda) {
     return ToUnsigned8(TrimSilence(Resample(Speak(unit.phonemes, true), g_source_rate)));
   }
-  // A lone consonant: say it after a vowel and keep what follows the vowel's start + its
-  // length, so the voice need not join silence to the consonant.
+  // A lone consonant: the voice says it after a vowel, and the vowel is cut off where the
+  // consonant's phoneme event starts. MBROLA's sound begins with the first phoneme, the
+  // voice's own sound at time 0.
   std::vector<int16_t> pcm = Speak("'a" + unit.phonemes, true);
-  std::vector<int> marks = g_phoneme_ms;
   std::vector<float> audio = Resample(pcm, g_source_rate);
   size_t from = 0;
-  if (marks.size() >= 2) {
-    // The last phoneme event before the end is the consonant (events: start, vowel, ...).
-    std::sort(marks.begin(), marks.end());
-    int ms = marks[marks.size() >= 3 ? marks.size() - 2 : 1];
-    from = std::min(audio.size(), static_cast<size_t>(ms) * kRate / 1000);
+  if (g_phoneme_ms.size() >= 2) {
+    int ms = g_phoneme_ms[1] - (g_mbrola ? g_phoneme_ms[0] : 0);
+    from = std::min(audio.size(), static_cast<size_t>(std::max(ms, 0)) * kRate / 1000);
   }
   std::vector<float> tail(audio.begin() + static_cast<long>(from), audio.end());
-  std::vector<float> trimmed = TrimSilence(tail, 300.0f);
+  std::vector<float> trimmed = TrimSilence(tail, 150.0f);
   if (trimmed.size() < 200) trimmed = TrimSilence(audio);
-  return ToUnsigned8(trimmed);
+  // At 11025 Hz little of a fricative's hiss is left: a weak consonant is raised to be heard.
+  double level = 0;
+  for (float v : trimmed) level += std::fabs(v);
+  level = trimmed.empty() ? 0 : level / static_cast<double>(trimmed.size()) / 256.0;
+  float gain = kSpeechGain;
+  if (level > 0 && level * gain < 6.0) gain = static_cast<float>(std::min(16.0, 6.0 / level));
+  return ToUnsigned8(trimmed, gain);
 }
 
 // ---------------------------------------------------------------------------------------------
