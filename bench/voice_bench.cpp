@@ -1,0 +1,72 @@
+// How fast the family voice prepares a sentence's audio compared with how long it lasts
+// (counter "x_realtime": seconds of audio made per second of work).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "speech/kxinter.h"
+#include "speech/kxtradut.h"
+#include "speech/kxwav.h"
+
+// The audio is counted, not played.
+uint8_t WaveStopOnKey = 1;
+uint8_t WaveQuickMode = 0;
+uint8_t WaveCutMode = 0;
+namespace {
+uint64_t g_samples = 0;
+}
+void PlayWaveImage(const uint8_t* image) {
+  g_samples +=
+      image[40] | (image[41] << 8) | (image[42] << 16) | (static_cast<uint32_t>(image[43]) << 24);
+}
+bool IsWavePlaying() { return false; }
+int32_t PlayWaveFile(const std::string&) { return 0; }
+
+namespace {
+
+const char kSentence[] =
+    "Bem-vindo ao Zentaflux, o conversor multim\xED"
+    "dia que fala portugu\xEAs. Escolha o arquivo de \xE1udio ou v\xED"
+    "deo, a pasta de sa\xED"
+    "da e o formato, e pressione ENTER para come\xE7"
+    "ar a convers\xE3o.";
+
+bool OpenVoice() {
+  namespace fs = std::filesystem;
+  const fs::path config =
+      fs::temp_directory_path() / ("zf_voice_bench_" + std::to_string(std::random_device{}()));
+  fs::create_directories(config / "Quilar");
+  fs::copy_file(fs::path(ZF_BENCH_STAGE_DIR) / "etc/Quilar.ini", config / "Quilar/Quilar.ini");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  bool ok = OpenDiphoneSynthesizer() == 0;
+  fs::remove_all(config);
+  return ok;
+}
+
+void BM_SpeakSentence(benchmark::State& state) {
+  if (!OpenVoice()) {
+    state.SkipWithError("the voice data does not open");
+    return;
+  }
+  SetDiphoneTrim(300, 800, 400);
+  double audio_seconds = 0;
+  for (auto _ : state) {
+    g_samples = 0;
+    std::string phonetic;
+    TranscribeLetterText(kSentence, phonetic);
+    SynthesizePhonetic(phonetic);
+    audio_seconds = static_cast<double>(g_samples) / kFamilySampleRate;
+  }
+  state.counters["audio_s"] = audio_seconds;
+  state.counters["x_realtime"] =
+      benchmark::Counter(audio_seconds, benchmark::Counter::kIsIterationInvariantRate);
+  CloseDiphoneSynthesizer();
+}
+BENCHMARK(BM_SpeakSentence)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
