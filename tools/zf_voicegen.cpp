@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,14 @@ void InitSpeech() {
   bool mbrola = std::filesystem::exists("/usr/share/mbrola/br4", ec) &&
                 (std::filesystem::exists("/usr/bin/mbrola", ec) ||
                  std::filesystem::exists("/usr/local/bin/mbrola", ec));
+  // ZF_VOICE names another espeak-ng voice (for trying the data without MBROLA).
+  const char* wanted = std::getenv("ZF_VOICE");
+  if (wanted != nullptr && *wanted != '\0' && UseVoice(wanted)) {
+    g_mbrola = std::strncmp(wanted, "mb-", 3) == 0;
+    espeak_SetParameter(espeakRATE, 230, 0);
+    espeak_SetParameter(espeakVOLUME, 70, 0);
+    return;
+  }
   g_mbrola = mbrola && UseVoice("mb-br4");
   if (!g_mbrola && !UseVoice("pt-br") && !UseVoice("pt")) {
     std::cerr << "zf_voicegen: no Portuguese voice in espeak-ng\n";
