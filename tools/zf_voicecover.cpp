@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   SetDiphoneRequestHook(Note);
   std::ifstream in(list, std::ios::binary);
   std::string line;
-  long words = 0, covered = 0, noisy = 0;
+  long words = 0, covered = 0, noisy = 0, spelled = 0;
+  std::vector<std::string> spelled_examples;
   std::map<std::string, long> missing_units;
   std::vector<std::string> noisy_examples, missing_examples;
   while (std::getline(in, line)) {
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
     g_noise = false;
     SynthesizePhonetic(phonetic);
     ++words;
+    // A piece read as a character recording: no rule took that letter or mark.
+    if (phonetic.find("/_") != std::string::npos) {
+      ++spelled;
+      if (spelled_examples.size() < 10) spelled_examples.push_back(line + " " + phonetic);
+    }
     if (g_missing.empty()) ++covered;
     if (g_noise) {
       ++noisy;
@@ -86,7 +92,8 @@ int main(int argc, char** argv) {
   }
   CloseDiphoneSynthesizer();
   std::cout << "words: " << words << "\ncovered: " << covered << " ("
-            << (words ? 100.0 * covered / words : 0.0) << "%)\nwith noise: " << noisy << "\n";
+            << (words ? 100.0 * covered / words : 0.0) << "%)\nwith noise: " << noisy
+            << "\nwith a character read out: " << spelled << "\n";
   std::vector<std::pair<long, std::string>> top;
   for (const auto& [name, count] : missing_units) top.push_back({count, name});
   std::sort(top.rbegin(), top.rend());
@@ -95,5 +102,6 @@ int main(int argc, char** argv) {
   }
   for (const auto& e : missing_examples) std::cout << "example: " << e << "\n";
   for (const auto& e : noisy_examples) std::cout << "noise: " << e << "\n";
+  for (const auto& e : spelled_examples) std::cout << "character: " << e << "\n";
   return 0;
 }
