@@ -51,7 +51,7 @@ void BM_SpeakSentence(benchmark::State& state) {
     state.SkipWithError("the voice data does not open");
     return;
   }
-  SetDiphoneTrim(300, 800, 400);
+  SetDiphoneTrim(150, 1000, 400);
   double audio_seconds = 0;
   for (auto _ : state) {
     g_samples = 0;

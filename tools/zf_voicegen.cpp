@@ -200,7 +200,7 @@ void InitSpeech() {
   const char* wanted = std::getenv("ZF_VOICE");
   if (wanted != nullptr && *wanted != '\0' && UseVoice(wanted)) {
     g_mbrola = std::strncmp(wanted, "mb-", 3) == 0;
-    espeak_SetParameter(espeakRATE, 230, 0);
+    espeak_SetParameter(espeakRATE, 170, 0);
     espeak_SetParameter(espeakVOLUME, 70, 0);
     return;
   }
@@ -209,7 +209,7 @@ void InitSpeech() {
     std::cerr << "zf_voicegen: no Portuguese voice in espeak-ng\n";
     std::exit(1);
   }
-  espeak_SetParameter(espeakRATE, 230, 0);
+  espeak_SetParameter(espeakRATE, 170, 0);
   espeak_SetParameter(espeakVOLUME, 70, 0);
 }
 
@@ -222,20 +222,27 @@ std::vector<int16_t> Speak(const std::string& text, bool phonemes) {
   return g_pcm;
 }
 
-// Down to 11025 Hz: a short averaging filter against aliasing, then linear interpolation.
+// Down to 11025 Hz with a windowed-sinc low-pass just under the new Nyquist frequency, so that
+// the hiss of s and x keeps what fits and nothing folds back.
 std::vector<float> Resample(const std::vector<int16_t>& in, int rate) {
-  std::vector<float> smooth(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    float a = in[i > 0 ? i - 1 : i], b = in[i], c = in[i + 1 < in.size() ? i + 1 : i];
-    smooth[i] = rate > kRate ? 0.25f * a + 0.5f * b + 0.25f * c : b;
-  }
   std::vector<float> out;
   if (in.empty()) return out;
-  double step = static_cast<double>(rate) / kRate;
-  for (double pos = 0; pos + 1 < static_cast<double>(smooth.size()); pos += step) {
-    size_t i = static_cast<size_t>(pos);
-    double f = pos - static_cast<double>(i);
-    out.push_back(static_cast<float>(smooth[i] * (1 - f) + smooth[i + 1] * f));
+  const double step = static_cast<double>(rate) / kRate;
+  const double cutoff = std::min(0.45 * kRate, 0.45 * rate) / rate;  // cycles per input sample
+  constexpr int kHalf = 16;
+  const long n = static_cast<long>(in.size());
+  for (double pos = 0; pos < static_cast<double>(n); pos += step) {
+    const long center = static_cast<long>(pos);
+    double sum = 0;
+    for (long k = center - kHalf + 1; k <= center + kHalf; ++k) {
+      if (k < 0 || k >= n) continue;
+      const double d = pos - static_cast<double>(k);
+      const double x = 2 * M_PI * cutoff * d;
+      const double sinc = std::fabs(d) < 1e-9 ? 2 * cutoff : std::sin(x) / (M_PI * d);
+      const double window = 0.5 + 0.5 * std::cos(M_PI * d / kHalf);
+      sum += in[static_cast<size_t>(k)] * sinc * window;
+    }
+    out.push_back(static_cast<float>(sum));
   }
   return out;
 }
@@ -271,9 +278,36 @@ std::vector<uint8_t> ToUnsigned8(const std::vector<float>& in, float gain = kSpe
   return out;
 }
 
+// A syllable said inside a carrier word ("p&" + syllable + "t&") and cut out at its phoneme
+// events sounds as it does in running speech, shorter and without a final fall; empty when
+// the events do not allow the cut.
+std::vector<float> InContext(const Unit& unit) {
+  std::vector<int16_t> pcm = Speak("p&" + unit.phonemes + "t&", true);
+  const std::vector<int> events = g_phoneme_ms;
+  if (events.size() < 5) return {};
+  const int base = g_mbrola ? events[0] : 0;
+  std::vector<float> audio = Resample(pcm, g_source_rate);
+  size_t from = static_cast<size_t>(std::max(0, events[2] - base)) * kRate / 1000;
+  size_t to = static_cast<size_t>(std::max(0, events[events.size() - 2] - base)) * kRate / 1000;
+  to = std::min(to, audio.size());
+  if (to <= from + 300) return {};
+  std::vector<float> out(audio.begin() + static_cast<long>(from),
+                         audio.begin() + static_cast<long>(to));
+  const size_t fade = 30;
+  for (size_t i = 0; i < fade; ++i) {
+    float g = static_cast<float>(i) / fade;
+    out[i] *= g;
+    out[out.size() - 1 - i] *= g;
+  }
+  return out;
+}
+
 std::vector<uint8_t> SynthesizeUnit(const Unit& unit) {
   if (!unit.coda) {
-    return ToUnsigned8(TrimSilence(Resample(Speak(unit.phonemes, true), g_source_rate)));
+    std::vector<float> syllable = InContext(unit);
+    if (syllable.empty())
+      syllable = TrimSilence(Resample(Speak(unit.phonemes, true), g_source_rate));
+    return ToUnsigned8(syllable);
   }
   // A lone consonant: the voice says it after a vowel, and the vowel is cut off where the
   // consonant's phoneme event starts. MBROLA's sound begins with the first phoneme, the
