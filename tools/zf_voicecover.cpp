@@ -17,15 +17,7 @@
 #include "platform/cp1252.h"
 #include "speech/kxinter.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
-
-// The tool plays nothing: a silent wave output.
-uint8_t WaveStopOnKey = 1;
-uint8_t WaveQuickMode = 0;
-uint8_t WaveCutMode = 0;
-void PlayWaveImage(const uint8_t*) {}
-bool IsWavePlaying() { return false; }
-int32_t PlayWaveFile(const std::string&) { return 0; }
+#include "tools/wave_capture.h"
 
 namespace {
 
@@ -74,6 +66,7 @@ int main(int argc, char** argv) {
     g_missing.clear();
     g_noise = false;
     SynthesizePhonetic(phonetic);
+    CapturedSamples().clear();
     ++words;
     // A piece read as a character recording: no rule took that letter or mark.
     if (phonetic.find("/_") != std::string::npos) {
