@@ -9,21 +9,7 @@
 
 #include "speech/kxinter.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
-
-// The audio is counted, not played.
-uint8_t WaveStopOnKey = 1;
-uint8_t WaveQuickMode = 0;
-uint8_t WaveCutMode = 0;
-namespace {
-uint64_t g_samples = 0;
-}
-void PlayWaveImage(const uint8_t* image) {
-  g_samples +=
-      image[40] | (image[41] << 8) | (image[42] << 16) | (static_cast<uint32_t>(image[43]) << 24);
-}
-bool IsWavePlaying() { return false; }
-int32_t PlayWaveFile(const std::string&) { return 0; }
+#include "tools/wave_capture.h"
 
 namespace {
 
@@ -54,11 +40,11 @@ void BM_SpeakSentence(benchmark::State& state) {
   SetDiphoneTrim(150, 1000, 400);
   double audio_seconds = 0;
   for (auto _ : state) {
-    g_samples = 0;
+    CapturedSamples().clear();
     std::string phonetic;
     TranscribeLetterText(kSentence, phonetic);
     SynthesizePhonetic(phonetic);
-    audio_seconds = static_cast<double>(g_samples) / kFamilySampleRate;
+    audio_seconds = static_cast<double>(CapturedSamples().size()) / kFamilySampleRate;
   }
   state.counters["audio_s"] = audio_seconds;
   state.counters["x_realtime"] =

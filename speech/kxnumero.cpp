@@ -1,9 +1,10 @@
 #include "speech/kxnumero.h"
 
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
+#include "console/kxcrt.h"
+#include "speech/kxfala.h"
 #include "speech/kxtradut.h"
 #include "speech/kxwav.h"
 
@@ -36,19 +37,6 @@ const char* const kMonthNames[12] = {"Janeiro",  "Fevereiro", "Marco",    "Abril
 // Family words are played from the letters folder, the number words' folder.
 void PlayFamilyWord(const std::string& identifier) {
   PlayWaveFile(SynthLettersFolder + identifier + ".wav");
-}
-
-// Today's date and the time of day, from the system clock.
-void CurrentDateTime(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
-                     uint16_t& minute) {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  if (const std::tm* local = std::localtime(&now); local != nullptr) parts = *local;
-  year = static_cast<uint16_t>(parts.tm_year + 1900);
-  month = static_cast<uint16_t>(parts.tm_mon + 1);
-  day = static_cast<uint16_t>(parts.tm_mday);
-  hour = static_cast<uint16_t>(parts.tm_hour);
-  minute = static_cast<uint16_t>(parts.tm_min);
 }
 
 void PlayPieces(const std::vector<SpokenPiece>& pieces) {
@@ -142,7 +130,8 @@ void PlayNumberWords(const std::string& words, bool feminine) {
   uint32_t total = 0;
   auto play = [&] {
     if (total == 0) return;
-    PlayFamilyImageAndWait(buffer.data(), total);
+    FillWaveHeader(buffer.data(), total, kFamilySampleRate, 8, 1);
+    PlayWaveImageAndWait(buffer.data());
     total = 0;
   };
   for (const std::string& base : NumberWordRecordings(words, feminine)) {
@@ -212,13 +201,13 @@ void SpeakDate(uint16_t day, uint16_t month, uint16_t year) {
 void SpeakTime(uint16_t hour, uint16_t minute) { PlayPieces(TimePieces(hour, minute)); }
 
 void SpeakCurrentDate() {
-  uint16_t year, month, day, hour, minute;
-  CurrentDateTime(year, month, day, hour, minute);
+  uint16_t year, month, day, day_of_week;
+  GetDateParts(year, month, day, day_of_week);
   SpeakDate(day, month, year);
 }
 
 void SpeakCurrentTime() {
-  uint16_t year, month, day, hour, minute;
-  CurrentDateTime(year, month, day, hour, minute);
+  uint16_t hour, minute, second, hundredths;
+  GetTimeParts(hour, minute, second, hundredths);
   SpeakTime(hour, minute);
 }

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <vector>
 
+#include "console/kxcrt.h"
+#include "console/profile.h"
+#include "platform/system.h"
 #include "platform/window.h"
+#include "speech/kxfala.h"
 #include "speech/kxinter.h"
 #include "speech/kxwav.h"
 
@@ -18,7 +22,6 @@ std::string DiphoneFolder;
 
 namespace {
 
-constexpr char kPathSeparator = '/';
 constexpr size_t kSettingMax = 80;
 constexpr size_t kFolderMax = 144;
 constexpr size_t kTokenMax = 40;
@@ -74,52 +77,15 @@ uint32_t ReadLe32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The family settings file as the synthesizer reads it: the user's Quilar folder, else the
-// installation's system folder.
-std::string FamilySettingsPath() {
-  namespace fs = std::filesystem;
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
-    config = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr) {
-    config = std::string(home) + "/.config";
-  }
-  std::error_code ec;
-  if (!config.empty() && fs::is_regular_file(config + "/Quilar/Quilar.ini", ec))
-    return config + "/Quilar/Quilar.ini";
-  if (const char* sys = std::getenv("QUILAR_SYSTEM_DIR"); sys != nullptr)
-    return std::string(sys) + "/Quilar.ini";
-  return "Quilar.ini";
-}
-
-// One key of [TRADUTOR], as the private-profile reader gives it (no macros), at most 80
-// characters.
+// One key of [TRADUTOR] as the private-profile reader gives it (no macros), at most 80
+// characters: from the family settings file (the earlier release: the system folder's).
 std::string ReadTranslatorSetting(const std::string& key, const std::string& default_value) {
-  std::ifstream in(FamilySettingsPath(), std::ios::binary);
-  std::string line;
-  bool in_section = false;
-  auto trim = [](std::string s) {
-    size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    size_t e = s.size();
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-  };
-  while (in && std::getline(in, line)) {
-    line = trim(line);
-    if (!line.empty() && line[0] == '[') {
-      size_t close = line.find(']');
-      std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-      in_section = UpperAscii(trim(name)) == "TRADUTOR";
-      continue;
-    }
-    size_t equal = line.find('=');
-    if (!in_section || equal == std::string::npos) continue;
-    if (UpperAscii(trim(line.substr(0, equal))) != UpperAscii(key)) continue;
-    std::string value = trim(line.substr(equal + 1));
-    return value.substr(0, kSettingMax);
-  }
-  return default_value.substr(0, kSettingMax);
+#if ZF_CLASSIC
+  const std::string file = "QUILAR.INI";
+#else
+  const std::string file = FindFamilySettingsFolder() + platform::kPathSeparator + "quilar.ini";
+#endif
+  return ReadProfileString("TRADUTOR", key, default_value, file, kSettingMax + 1);
 }
 
 bool OpenFolderSetting(const std::string& key, const std::string& default_value,
@@ -127,7 +93,7 @@ bool OpenFolderSetting(const std::string& key, const std::string& default_value,
   folder = ReadTranslatorSetting(key, default_value);
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
-  if (folder.back() != kPathSeparator) folder += kPathSeparator;
+  if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
   if (folder.size() > kFolderMax) folder.resize(kFolderMax);
   return true;
 }
@@ -142,7 +108,11 @@ void CloseDatabase() {
 bool OpenDiphoneDatabase() {
   CloseDatabase();
   if (!OpenFolderSetting("dirLetras", "", SynthLettersFolder)) return false;
-  if (!OpenFolderSetting("DIRDIFONES", "/usr/share/zentaflux/difones", DiphoneFolder)) return false;
+  if (!OpenFolderSetting("DIRDIFONES",
+                         platform::InstalledDataFolder() + platform::kPathSeparator + "difones",
+                         DiphoneFolder)) {
+    return false;
+  }
   std::ifstream ind(DiphoneFolder + DiphoneDatabaseName + ".IND", std::ios::binary);
   if (!ind) return false;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(ind)),
@@ -183,30 +153,6 @@ int RandomBelow(int range) {
 }
 
 }  // namespace
-
-void PlayFamilyImageAndWait(uint8_t* image, uint32_t data_length) {
-  auto put16 = [&](int at, uint16_t v) {
-    image[at] = static_cast<uint8_t>(v);
-    image[at + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  std::memcpy(image, "RIFF", 4);
-  put32(4, data_length + 36);
-  std::memcpy(image + 8, "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kFamilySampleRate);
-  put32(28, kFamilySampleRate);
-  put16(32, 1);
-  put16(34, 8);
-  std::memcpy(image + 36, "data", 4);
-  put32(40, data_length);
-  PlayWaveImage(image);
-  while (IsWavePlaying()) platform::Windows().WaitMessage();
-}
 
 void SetDiphoneRequestHook(DiphoneRequestHook hook) { g_hook = hook; }
 
@@ -253,7 +199,9 @@ void EnsureDiphoneRoom(int32_t bytes) {
 
 void FlushDiphoneBuffer() {
   if (g_buffer.empty() || g_fill == kWaveHeaderSize) return;
-  PlayFamilyImageAndWait(g_buffer.data(), static_cast<uint32_t>(g_fill - kWaveHeaderSize));
+  FillWaveHeader(g_buffer.data(), static_cast<uint32_t>(g_fill - kWaveHeaderSize),
+                 kFamilySampleRate, 8, 1);
+  PlayWaveImageAndWait(g_buffer.data());
   g_fill = kWaveHeaderSize;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "speech/kxfala.h"
 #include "speech/kxwav.h"
 
 uint8_t WaveStopOnKey = 1;
@@ -22,3 +23,10 @@ void PlayWaveImage(const uint8_t* image) {
 bool IsWavePlaying() { return false; }
 
 int32_t PlayWaveFile(const std::string&) { return 0; }
+
+// The speech front's part of the path: the header carries only what the capture reads.
+void FillWaveHeader(uint8_t* image, uint32_t data_length, uint32_t, uint16_t, uint16_t) {
+  for (int i = 0; i < 4; ++i) image[40 + i] = static_cast<uint8_t>(data_length >> (8 * i));
+}
+
+void PlayWaveImageAndWait(const uint8_t* image) { PlayWaveImage(image); }

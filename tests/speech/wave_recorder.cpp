@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "speech/kxfala.h"
 #include "speech/kxwav.h"
 
 uint8_t WaveStopOnKey = 1;
@@ -44,3 +45,18 @@ int32_t PlayWaveFile(const std::string& file_name) {
   Recorder().files.push_back(file_name);
   return 0;
 }
+
+// The speech front's part of the path: the header is the recorder's own business.
+void FillWaveHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate,
+                    uint16_t bits_per_sample, uint16_t channels) {
+  auto put = [image](int at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) image[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  std::memcpy(image, "RIFF\0\0\0\0WAVEfmt ", 16);
+  put(22, channels, 2);
+  put(24, sample_rate, 4);
+  put(34, bits_per_sample, 2);
+  put(40, data_length, 4);
+}
+
+void PlayWaveImageAndWait(const uint8_t* image) { PlayWaveImage(image); }
