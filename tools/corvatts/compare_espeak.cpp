@@ -3,6 +3,7 @@
 // syllable espeak-ng marks (-x). Reports the share of identical words, the phoneme agreement
 // (1 - edit distance / length), the stress agreement and the differing words.
 // Usage: zf_tts_compare DATA_FOLDER WORD_LIST [--ours]   (not run by the tests)
+//        zf_tts_compare DATA_FOLDER TEXT --pho          (the MBROLA lines of a text)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = std::string(argv[1]) + "/";
   const bool ours_only = argc > 3 && std::string(argv[3]) == "--ours";
+  const bool pho = argc > 3 && std::string(argv[3]) == "--pho";
   SetProsodyMessageHandler([](const std::string& text) {
     std::fprintf(stderr, "prosody: %s\n", platform::Cp1252ToUtf8(text).c_str());
   });
@@ -192,6 +194,15 @@ int main(int argc, char** argv) {
       !LoadAbbreviations(folder + "portug.abr") || !LoadProsody(folder + "portug.pro")) {
     std::fprintf(stderr, "cannot load the engine's data from %s\n", folder.c_str());
     return 1;
+  }
+  if (pho) {  // the MBROLA lines of one text, for listening: ... --pho | mbrola br4 - out.wav
+    LoadDiphoneList(folder + "portug.dfn");
+    const TextLines lines = GeneratePhoLines(
+        BuildPhonemeList(AssignPitchPatterns(
+            TokenizeText(NormalizeText(platform::Utf8ToCp1252(argv[2]))))),
+        0.8, 1.0);
+    for (const auto& line : lines) std::printf("%s\n", platform::Cp1252ToUtf8(line).c_str());
+    return 0;
   }
   std::ifstream list(argv[2]);
   std::string word;
