@@ -287,7 +287,8 @@ bool LoadProsody(const std::string& file_name) {
   if (!SectionEntries(lines, kProsodyHeader, entries)) {
     ShowProsodyMessage(
         "Pros\xF3"
-        "dia: especifica\xE7\xF5"
+        "dia: es"
+        "pecifica\xE7\xF5"
         "es ausentes");
     return false;
   }

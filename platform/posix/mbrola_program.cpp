@@ -284,13 +284,20 @@ int InitMbr(const char* database) {
   g.error = kNoError;
   g.error_text.clear();
   g.initialised = false;
+  std::string path = database != nullptr ? database : "";
   struct stat st;
-  if (database == nullptr || database[0] == '\0' || stat(database, &st) != 0 ||
-      !S_ISREG(st.st_mode) || access(database, R_OK) != 0) {
+  // A voice folder (as Debian installs them, /usr/share/mbrola/br4/) names the voice file of
+  // the same name inside it.
+  if (!path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    path += "/" + path.substr(path.rfind('/') + 1);
+  }
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      access(path.c_str(), R_OK) != 0) {
     Fail(kBadDatabase, "voice database not found");
     return -1;
   }
-  g.database = database;
+  g.database = path;
   // Let the program itself check the database: it ends at once on an empty input.
   const bool no_error = g.no_error;
   g.no_error = false;

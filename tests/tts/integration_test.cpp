@@ -24,8 +24,7 @@ class IntegrationTest : public testing::Test {
                       "mbrola mbrola-br4";
     }
     tts_test::ResetRecorder();
-    tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\"] =
-        "/usr/share/mbrola/br4/br4";
+    tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\"] = "/usr/share/mbrola/br4/br4";
     SetProsodyMessageHandler(tts_test::RecordMessage);
     InitializeTtsEngine();
   }
@@ -41,7 +40,8 @@ class IntegrationTest : public testing::Test {
 };
 
 const char kSentence[] =
-    "O engenheiro chegou \xE0s tr\xEAs horas da tarde, e todos ficaram contentes com a not\xED" "cia.";
+    "O engenheiro chegou \xE0s tr\xEAs horas da tarde, e todos ficaram contentes com a not\xED"
+    "cia.";
 
 TEST_F(IntegrationTest, SentenceBecomesAWaveFile) {
   const std::string path = testing::TempDir() + "tts_integration.wav";

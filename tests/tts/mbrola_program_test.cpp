@@ -1,4 +1,6 @@
 // The MBROLA entry points over a program: pipes without deadlock, errors, reaping.
+#include "platform/posix/mbrola_program.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/mbrola_program.h"
 #include "tts/mbrola.h"
 
 namespace {
@@ -99,7 +100,13 @@ TEST_F(MbrolaProgramTest, AFailingProcessShowsInTheReadAndTheError) {
   EXPECT_GT(lastErrorStr_MBR(text, sizeof text), 0);
   reset_MBR();
   EXPECT_EQ(lastError_MBR(), 0);
-  // With it, the pair is only a warning.
+  // The voice folder names the voice file inside it.
+  ASSERT_EQ(init_MBR("/usr/share/mbrola/br4/"), 0) << [] {
+    char why[512];
+    lastErrorStr_MBR(why, sizeof why);
+    return std::string(why);
+  }();
+  // With setNoError_MBR, the pair is only a warning.
   setNoError_MBR(1);
   ASSERT_EQ(write_MBR("_ 50\r\nx 80\r\nrr 80\r\n_ 50\r\n"), 0);
   flush_MBR();

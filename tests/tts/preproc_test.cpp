@@ -22,7 +22,8 @@ std::string TempFile(const std::string& name, const std::string& content) {
 class NormalizeTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(LoadAbbreviations(TempFile("abbrev.abr", "; comment\nSR=senhor\n  dra = doutora \n")));
+    ASSERT_TRUE(
+        LoadAbbreviations(TempFile("abbrev.abr", "; comment\nSR=senhor\n  dra = doutora \n")));
   }
 };
 
@@ -39,8 +40,7 @@ TEST_F(NormalizeTest, Table) {
       {"3,14", "tr\xEAs v\xEDrgula quatorze "},
       {"1.5", "um ponto cinco "},
       {"-5", "menos cinco "},
-      {"1.234.567",
-       "um milh\xE3o duzentos e trinta e quatro mil e quinhentos e sessenta e sete "},
+      {"1.234.567", "um milh\xE3o duzentos e trinta e quatro mil e quinhentos e sessenta e sete "},
       {"1.2345", "um ponto dois mil e trezentos e quarenta e cinco "},
       {"3232-1234", " tr\xEAs dois tr\xEAs dois tra\xE7o um dois tr\xEAs quatro "},
       {"007", "zero zero sete "},
@@ -51,21 +51,33 @@ TEST_F(NormalizeTest, Table) {
       {"3os.", "terceiros "},
       {"21a.", "vig\xE9sima primeira "},
       {"2000\xBA", "dois mil  "},
-      {"CPF", " s\xEAp\xEA\xE9" "fe"},
+      {"CPF",
+       " s\xEAp\xEA\xE9"
+       "fe"},
       {"Sr. Silva", "senhor Silva"},
       {"a Dra. Ana", "a doutora Ana"},
       {"o Sr.", "o Sr."},
       {"guarda-chuva", "guarda-chuva"},
       {"1234567890123456",
-       "cento e vinte e tr\xEAs trilh\xF5" "es quatrocentos e cinq\xFC" "enta e seis bilh\xF5" "es "
-       "setecentos e oitenta e nove milh\xF5" "es doze mil e trezentos e quarenta e cinco "
+       "cento e vinte e tr\xEAs trilh\xF5"
+       "es quatrocentos e cinq\xFC"
+       "enta e seis bilh\xF5"
+       "es "
+       "setecentos e oitenta e nove milh\xF5"
+       "es doze mil e trezentos e quarenta e cinco "
        "seis "},
       {"site.com", "site ponto com"},
-      {"www", "d\xE1" "bliud\xE1" "bliud\xE1" "bliu"},
+      {"www",
+       "d\xE1"
+       "bliud\xE1"
+       "bliud\xE1"
+       "bliu"},
       {"a - b", "a , b\xEA"},
       {"Oi...", "Oi... "},
       {"x\ty", "xis\xEDpsilon"},
-      {"50%", "cinq\xFC" "enta  porcento "},
+      {"50%",
+       "cinq\xFC"
+       "enta  porcento "},
       {"a+b", "a mais b\xEA"},
       {"ok\x80", "ok  "},
   };
@@ -89,7 +101,9 @@ TEST(NumbersTest, Cardinals) {
       {2500, "dois mil e quinhentos"},
       {1000000, "um milh\xE3o "},
       {1500000, "um milh\xE3o e quinhentos mil "},
-      {2000000000, "dois bilh\xF5" "es "},
+      {2000000000,
+       "dois bilh\xF5"
+       "es "},
   };
   for (const auto& [value, words] : cases) {
     EXPECT_EQ(CardinalToWords(value), words) << value;
@@ -99,9 +113,10 @@ TEST(NumbersTest, Cardinals) {
 TEST(NumbersTest, Ordinals) {
   EXPECT_EQ(NumberToOrdinal('m', 1), "primeiro");
   EXPECT_EQ(NumberToOrdinal('f', 2), "segunda");
-  EXPECT_EQ(NumberToOrdinal('m', 11), "d\xE9" "cimo primeiro");
-  EXPECT_EQ(NumberToOrdinal('f', 1999),
-            "mil\xE9sima nongent\xE9sima nonag\xE9sima nona");
+  EXPECT_EQ(NumberToOrdinal('m', 11),
+            "d\xE9"
+            "cimo primeiro");
+  EXPECT_EQ(NumberToOrdinal('f', 1999), "mil\xE9sima nongent\xE9sima nonag\xE9sima nona");
   EXPECT_EQ(NumberToOrdinal('m', 0), "zero");
   EXPECT_EQ(NumberToOrdinal('m', 2000), "dois mil ");
   EXPECT_EQ(MakeOrdinalFeminine("quarto", 'f'), "quarta");
@@ -126,7 +141,7 @@ TEST(AbbreviationsTest, LoadingAndLookUp) {
   ASSERT_TRUE(LoadAbbreviations(TempFile("a.abr", "sem igual\nETC=etcetera\nEtc=outro\n")));
   EXPECT_EQ(AbbreviationCount(), 3);
   EXPECT_EQ(LookUpAbbreviation("etc"), "etcetera");  // the first equal key wins
-  EXPECT_EQ(LookUpAbbreviation(""), "");              // a line without "=" matches nothing
+  EXPECT_EQ(LookUpAbbreviation(""), "");             // a line without "=" matches nothing
   std::string many;
   for (int i = 0; i < 2100; ++i) many += "K" + std::to_string(i) + "=v\n";
   ASSERT_TRUE(LoadAbbreviations(TempFile("many.abr", many)));

@@ -26,10 +26,11 @@ std::string TempFile(const std::string& name, const std::string& content) {
 
 TEST(StressTest, WorkedWords) {
   const std::pair<const char*, int> cases[] = {
-      {"CASA", 2},   {"CASAS", 2},  {"BOA", 2},   {"RUA", 2},    {"AGUA", 1},   {"MUITO", 2},
-      {"SEGUIDA", 5}, {"AMOR", 3},  {"PAPEL", 4}, {"URUBU", 5},  {"CHAPEU", 5}, {"PAI", 2},
-      {"AQUI", 4},   {"FUI", 2},    {"JARDIM", 5}, {"FALAM", 2}, {"HOMEM", 2},  {"HOMENS", 4},
-      {"CAF\xC9", 4},   {"TR\xCAS", 3},   {"PSST", 0},  {"\xD3RF\xC3", 4},   {"SHOW", 3},   {"", 0},
+      {"CASA", 2},   {"CASAS", 2},      {"BOA", 2},    {"RUA", 2},     {"AGUA", 1},
+      {"MUITO", 2},  {"SEGUIDA", 5},    {"AMOR", 3},   {"PAPEL", 4},   {"URUBU", 5},
+      {"CHAPEU", 5}, {"PAI", 2},        {"AQUI", 4},   {"FUI", 2},     {"JARDIM", 5},
+      {"FALAM", 2},  {"HOMEM", 2},      {"HOMENS", 4}, {"CAF\xC9", 4}, {"TR\xCAS", 3},
+      {"PSST", 0},   {"\xD3RF\xC3", 4}, {"SHOW", 3},   {"", 0},
   };
   for (const auto& [word, position] : cases) {
     EXPECT_EQ(FindStressedVowel(W(word)), position) << word;
@@ -56,10 +57,11 @@ TEST(NrlParseTest, Fields) {
 }
 
 TEST(ExceptionsTest, StemsAndOrder) {
-  ASSERT_TRUE(LoadExceptions(TempFile("t.exc", "casa=kaza\nSIM=SI\n\nzebra=zebra\n\xC1GUA=AGUA\nsem igual\n")));
+  ASSERT_TRUE(LoadExceptions(
+      TempFile("t.exc", "casa=kaza\nSIM=SI\n\nzebra=zebra\n\xC1GUA=AGUA\nsem igual\n")));
   EXPECT_EQ(ExceptionCount(), 5);
   const std::pair<const char*, const char*> cases[] = {
-      {"CASA", "KAZA"}, {"CASAS", "KAZAS"}, {"SIMS", "SIS"}, {"MMM", "MMM"},
+      {"CASA", "KAZA"},    {"CASAS", "KAZAS"}, {"SIMS", "SIS"},    {"MMM", "MMM"},
       {"\xC1GUA", "AGUA"}, {"CASO", "CASO"},   {"SEM IGUAL|", ""},
   };
   for (const auto& [word, result] : cases) {
@@ -148,7 +150,9 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"por acaso", "__ | p o r | a k >a z w | __"},
       {"falam", "__ | f >a l @ m2 | __"},
       {"cora\xE7\xE3o", "__ | k o r a s >@ w | __"},
-      {"m\xE3" "e", "__ | m >@ y | __"},
+      {"m\xE3"
+       "e",
+       "__ | m >@ y | __"},
       {"n\xE3o sei.", "__ | n @ w | s >e y | _. __ | __"},
       {"tempo bom", "__ | t >en p w | b >on | __"},
       {"arte", "__ | >a r2 t y | __"},
@@ -181,7 +185,16 @@ TEST(WordLinkingTest, PunctuationAndStressPreventIt) {
   list = {";555|", "__", "", ";555|mas", "s2", "", ";555|alto", ">a", "x"};
   ApplyWordLinking(list);
   EXPECT_EQ(list[4], "s2");
-  list = {";555|", "__", "", ";555|mas", "s2", "", ";555|ele", "\xA8" "e", "x"};
+  list = {";555|",
+          "__",
+          "",
+          ";555|mas",
+          "s2",
+          "",
+          ";555|ele",
+          "\xA8"
+          "e",
+          "x"};
   ApplyWordLinking(list);
   EXPECT_EQ(list[4], "z");
 }

@@ -197,10 +197,9 @@ int main(int argc, char** argv) {
   }
   if (pho) {  // the MBROLA lines of one text, for listening: ... --pho | mbrola br4 - out.wav
     LoadDiphoneList(folder + "portug.dfn");
-    const TextLines lines = GeneratePhoLines(
-        BuildPhonemeList(AssignPitchPatterns(
-            TokenizeText(NormalizeText(platform::Utf8ToCp1252(argv[2]))))),
-        0.8, 1.0);
+    const TextLines lines = GeneratePhoLines(BuildPhonemeList(AssignPitchPatterns(TokenizeText(
+                                                 NormalizeText(platform::Utf8ToCp1252(argv[2]))))),
+                                             0.8, 1.0);
     for (const auto& line : lines) std::printf("%s\n", platform::Cp1252ToUtf8(line).c_str());
     return 0;
   }
