@@ -203,6 +203,22 @@ int main(int argc, char** argv) {
     for (const auto& line : lines) std::printf("%s\n", platform::Cp1252ToUtf8(line).c_str());
     return 0;
   }
+  const bool have_pairs = LoadDiphoneList(folder + "portug.dfn");
+  // Words whose phonemes hold a pair that the voice lacks (MBROLA would replace it by silence).
+  auto lacks_pair = [&](const std::vector<std::string>& p) {
+    if (!have_pairs) return false;
+    std::vector<std::string> all = {"_"};
+    all.insert(all.end(), p.begin(), p.end());
+    all.push_back("_");
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+      if (!IsDiphoneListed(all[i] + "-" + all[i + 1])) return true;
+    }
+    return false;
+  };
+  int ours_lacking = 0;
+  int theirs_lacking = 0;
+  int theirs_valid = 0;     // words whose espeak-ng phonemes the voice can say as they are
+  int identical_valid = 0;  // of those, the words where ours are identical
   std::ifstream list(argv[2]);
   std::string word;
   int words = 0;
@@ -224,6 +240,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> theirs = EspeakPhonemes(word);
     ++words;
     const size_t distance = EditDistance(ours.phonemes, theirs);
+    if (lacks_pair(ours.phonemes)) ++ours_lacking;
+    const bool theirs_lack = lacks_pair(theirs);
+    if (!theirs_lack) {
+      ++theirs_valid;
+      if (distance == 0) ++identical_valid;
+    }
+    if (theirs_lack) {
+      ++theirs_lacking;
+      if (distance != 0)
+        differences.push_back(word + ": espeak-ng's phonemes hold a pair br4 lacks");
+    }
     phoneme_total += std::max(ours.phonemes.size(), theirs.size());
     phoneme_distance += distance;
     if (EditDistance(EspeakConventions(ours.phonemes), theirs) == 0) ++identical_conventions;
@@ -257,6 +284,13 @@ int main(int argc, char** argv) {
               phoneme_total > 0 ? 100.0 * (1.0 - static_cast<double>(phoneme_distance) /
                                                      static_cast<double>(phoneme_total))
                                 : 0.0);
+  std::printf("words with a pair the voice lacks: ours %d, espeak-ng %d\n", ours_lacking,
+              theirs_lacking);
+  std::printf(
+      "identical among the %d words whose espeak-ng phonemes the voice has every pair "
+      "of: %d (%.1f %%)\n",
+      theirs_valid, identical_valid,
+      theirs_valid > 0 ? 100.0 * identical_valid / theirs_valid : 0.0);
   std::printf("stress agreement: %d of %d (%.1f %%)\n", stress_same, stress_compared,
               stress_compared > 0 ? 100.0 * stress_same / stress_compared : 0.0);
   return 0;
