@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -78,6 +79,36 @@ TEST_F(MbrolaProgramTest, ResetKillsAndReapsARunningProcess) {
   EXPECT_EQ(read_MBR(buffer, 16), 0);
   close_MBR();
   EXPECT_LT(write_MBR("a 100\r\n"), 0);  // closed: no database
+}
+
+// A process that crashes, or that stops making progress, shows as a failed read and an error,
+// never as a hang; it is reaped either way.
+TEST_F(MbrolaProgramTest, CrashAndHangAreReportedNotWaitedFor) {
+  platform::SetMbrolaProgramPath(ZF_MISBEHAVING_MBROLA);
+  platform::SetMbrolaProgramTimeout(300);
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR(Database().c_str()), 0);
+  static short buffer[16000];
+  for (const char* mode : {"crash", "hang"}) {
+    setenv("ZF_FAKE_MBROLA_MODE", mode, 1);
+    reset_MBR();
+    ASSERT_EQ(write_MBR("a 100\r\n"), 0);
+    flush_MBR();
+    int n;
+    while ((n = read_MBR(buffer, 16000)) > 0) {
+    }
+    EXPECT_LT(n, 0) << mode;
+    EXPECT_NE(lastError_MBR(), 0) << mode;
+    EXPECT_TRUE(NoChildLeft()) << mode;
+  }
+  unsetenv("ZF_FAKE_MBROLA_MODE");
+  reset_MBR();
+  ASSERT_EQ(write_MBR("a 1000\r\n"), 0);
+  flush_MBR();
+  EXPECT_EQ(read_MBR(buffer, 16000), 4);  // "a 1000\r\n" back as four samples
+  EXPECT_EQ(read_MBR(buffer, 16000), 0);
+  EXPECT_EQ(lastError_MBR(), 0);
+  platform::SetMbrolaProgramTimeout(20000);
 }
 
 TEST_F(MbrolaProgramTest, AFailingProcessShowsInTheReadAndTheError) {
