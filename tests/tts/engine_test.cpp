@@ -208,7 +208,7 @@ TEST_F(EngineTest, StopAndBusyFollowWaveOutputInSoundMode) {
 }
 
 TEST_F(EngineTest, FileModeHeaderAndSizes) {
-  const std::string path = testing::TempDir() + "tts_out.wav";
+  const std::string path = tts_test::TempPath("tts_out.wav");
   SetTtsOutputFile(path);
   ASSERT_TRUE(Open());
   ASSERT_TRUE(SpeakTtsText("Bom dia."));
@@ -234,8 +234,8 @@ TEST_F(EngineTest, FileModeHeaderAndSizes) {
 }
 
 TEST_F(EngineTest, FileModeOpenTwiceAndCloseAfterFailedOpen) {
-  const std::string first = testing::TempDir() + "tts_first.wav";
-  const std::string second = testing::TempDir() + "tts_second.wav";
+  const std::string first = tts_test::TempPath("tts_first.wav");
+  const std::string second = tts_test::TempPath("tts_second.wav");
   SetTtsOutputFile(first);
   ASSERT_TRUE(Open());
   ASSERT_TRUE(SpeakTtsText("casa"));
@@ -246,7 +246,7 @@ TEST_F(EngineTest, FileModeOpenTwiceAndCloseAfterFailedOpen) {
   EXPECT_EQ(Get32(reinterpret_cast<const uint8_t*>(data.data()) + 40),
             2 * static_cast<uint64_t>(first_samples));
   // An opening that cannot create its file leaves the completed files alone.
-  SetTtsOutputFile(testing::TempDir() + "no/such/folder/x.wav");
+  SetTtsOutputFile(tts_test::TempPath("no/such/folder/x.wav"));
   EXPECT_FALSE(Open());
   CloseTtsEngine();
   data = ReadFile(second);

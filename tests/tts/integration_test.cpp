@@ -44,7 +44,7 @@ const char kSentence[] =
     "cia.";
 
 TEST_F(IntegrationTest, SentenceBecomesAWaveFile) {
-  const std::string path = testing::TempDir() + "tts_integration.wav";
+  const std::string path = tts_test::TempPath("tts_integration.wav");
   SetTtsOutputFile(path);
   ASSERT_TRUE(Open());
   SetTtsProsodyFactors(0.8, 1.0);  // what the adapter gives at rate 0, pitch 0

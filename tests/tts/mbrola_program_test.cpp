@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/tts/tts_stubs.h"
 #include "tts/mbrola.h"
 
 namespace {
@@ -23,7 +24,7 @@ class MbrolaProgramTest : public testing::Test {
     platform::SetMbrolaProgramPath("/usr/bin/mbrola");
   }
   std::string Database() {
-    const std::string path = testing::TempDir() + "fake-voice";
+    const std::string path = tts_test::TempPath("fake-voice");
     std::ofstream(path, std::ios::binary) << "VOICE!";  // even length: whole samples
     return path;
   }

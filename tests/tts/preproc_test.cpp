@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
+#include "tests/tts/tts_stubs.h"
 #include "tts/uttsPreproc.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 std::string W(const char* text) { return text; }
 
 std::string TempFile(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = tts_test::TempPath(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -136,7 +137,7 @@ TEST(NameCharacterTest, Names) {
 }
 
 TEST(AbbreviationsTest, LoadingAndLookUp) {
-  EXPECT_FALSE(LoadAbbreviations(testing::TempDir() + "no-such-file.abr"));
+  EXPECT_FALSE(LoadAbbreviations(tts_test::TempPath("no-such-file.abr")));
   EXPECT_EQ(AbbreviationCount(), 0);
   ASSERT_TRUE(LoadAbbreviations(TempFile("a.abr", "sem igual\nETC=etcetera\nEtc=outro\n")));
   EXPECT_EQ(AbbreviationCount(), 3);
@@ -154,7 +155,7 @@ TEST(TextHelpersTest, TrimAndLines) {
   std::vector<std::string> lines;
   ASSERT_TRUE(ReadTextFileLines(TempFile("l.txt", "a\r\nb\nc\rd"), lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_FALSE(ReadTextFileLines(testing::TempDir() + "missing.txt", lines));
+  EXPECT_FALSE(ReadTextFileLines(tts_test::TempPath("missing.txt"), lines));
 }
 
 }  // namespace

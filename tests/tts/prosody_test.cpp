@@ -15,7 +15,7 @@ std::string W(const char* text) { return text; }
 
 // Writes a prosody file in Windows-1252, or converted to UTF-8 when asked.
 std::string ProsodyFile(const std::string& name, const std::string& text, bool keep_utf8 = false) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = tts_test::TempPath(name);
   std::ofstream(path, std::ios::binary) << (keep_utf8 ? platform::Cp1252ToUtf8(text) : text);
   return path;
 }
@@ -84,7 +84,7 @@ TEST_F(ProsodyTest, MissingPartsEachHaveTheirMessage) {
     EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
   }
   tts_test::Messages().clear();
-  EXPECT_FALSE(LoadProsody(testing::TempDir() + "no-such.pro"));
+  EXPECT_FALSE(LoadProsody(tts_test::TempPath("no-such.pro")));
   EXPECT_EQ(Messages(), std::vector<std::string>{"Configura\xE7\xE3o da pros\xF3"
                                                  "dia n\xE3o foi achada"});
 }
@@ -150,13 +150,13 @@ TEST_F(ProsodyTest, TablesHoldTheirCapacity) {
 }
 
 TEST_F(ProsodyTest, DiphoneList) {
-  const std::string path = testing::TempDir() + "t.dfn";
+  const std::string path = tts_test::TempPath("t.dfn");
   std::ofstream(path) << "; comment\n! x\n\na e\na-e\nR2-_\n  s2\tz  \n";
   ASSERT_TRUE(LoadDiphoneList(path));
   EXPECT_EQ(DiphoneList(), (std::vector<std::string>{"A-E", "A-E", "R2-_", "S2-Z"}));
   EXPECT_TRUE(IsDiphoneListed("r2-_"));
   EXPECT_FALSE(IsDiphoneListed("e-a"));
-  EXPECT_FALSE(LoadDiphoneList(testing::TempDir() + "none.dfn"));
+  EXPECT_FALSE(LoadDiphoneList(tts_test::TempPath("none.dfn")));
   FreeDiphoneList();
   EXPECT_TRUE(DiphoneList().empty());
 }
@@ -181,7 +181,7 @@ TEST_F(ProsodyTest, TokensAndPatterns) {
 
 TEST_F(ProsodyTest, PhoLines) {
   ASSERT_TRUE(LoadProsody(ProsodyFile("p.pro", std::string(kDurations) + kKeys + kProsody)));
-  const std::string path = testing::TempDir() + "p.dfn";
+  const std::string path = tts_test::TempPath("p.dfn");
   std::ofstream(path) << "_-_\n_-a\n_-b\na-a\nb-a\na-b\na-_\nr2-_\na-y\n";
   ASSERT_TRUE(LoadDiphoneList(path));
   // A stressed word: first point at level 1, the stress at 80 %, the end at level 3.

@@ -19,7 +19,7 @@ namespace {
 std::string W(const char* text) { return text; }
 
 std::string TempFile(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = tts_test::TempPath(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -69,7 +69,7 @@ TEST(ExceptionsTest, StemsAndOrder) {
     LookUpException(w);
     EXPECT_EQ(w, W(result)) << word;
   }
-  EXPECT_FALSE(LoadExceptions(testing::TempDir() + "missing.exc"));
+  EXPECT_FALSE(LoadExceptions(tts_test::TempPath("missing.exc")));
 }
 
 TEST(RulesTest, BucketsAndMatcher) {

@@ -1,8 +1,11 @@
 #include "tests/tts/tts_stubs.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "console/minireg.h"
 #include "speech/kxwav.h"
@@ -28,6 +31,15 @@ std::map<std::string, std::string>& Registry() {
 std::string DataFolder() {
   const char* stage = std::getenv("ZF_STAGE_DIR");
   return std::string(stage != nullptr ? stage : "build/stage") + "/share/zentaflux/corvatts/";
+}
+
+std::string TempPath(const std::string& name) {
+  // Separate builds (their stage folders differ) do not share files either.
+  static const std::string run = std::to_string(std::hash<std::string>{}(DataFolder()) % 100000);
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string prefix =
+      test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "tts";
+  return testing::TempDir() + prefix + "." + run + "." + name;
 }
 
 std::vector<std::string>& Messages() {

@@ -24,6 +24,8 @@ void ResetRecorder();
 std::map<std::string, std::string>& Registry();
 // The staged data folder (ZF_STAGE_DIR/share/zentaflux/corvatts/).
 std::string DataFolder();
+// A file name of its own for the running test (tests run in parallel processes).
+std::string TempPath(const std::string& name);
 // Prosody messages shown since the last reset.
 std::vector<std::string>& Messages();
 void RecordMessage(const std::string& text);
