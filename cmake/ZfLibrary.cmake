@@ -1,20 +1,25 @@
-# zf_glob_library(NAME [CLASSIC] LIBS ...): a static library of every .cpp in the current
-# folder. CLASSIC also builds NAME_classic with ZF_CLASSIC defined (the earlier variant that the
-# zentaflux-classic build links), linking the _classic variant of each library in CLASSIC_LIBS.
+# zf_glob_library(NAME [CLASSIC] LIBS ... CLASSIC_LIBS ...): a static library of every .cpp in
+# the current folder, linking LIBS and CLASSIC_LIBS. CLASSIC also builds NAME_classic with
+# ZF_CLASSIC defined (the earlier variant that the zentaflux-classic build links), linking LIBS
+# and the _classic variant of each library in CLASSIC_LIBS.
 function(zf_glob_library name)
   cmake_parse_arguments(ARG "CLASSIC" "" "LIBS;CLASSIC_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE zf_platform ${ARG_LIBS})
+    target_link_libraries(${name} INTERFACE zf_platform ${ARG_LIBS} ${ARG_CLASSIC_LIBS})
     if(ARG_CLASSIC)
+      set(classic_libs)
+      foreach(lib ${ARG_CLASSIC_LIBS})
+        list(APPEND classic_libs ${lib}_classic)
+      endforeach()
       add_library(${name}_classic INTERFACE)
-      target_link_libraries(${name}_classic INTERFACE zf_platform ${ARG_LIBS})
+      target_link_libraries(${name}_classic INTERFACE zf_platform ${ARG_LIBS} ${classic_libs})
     endif()
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC zf_platform ${ARG_LIBS})
+  target_link_libraries(${name} PUBLIC zf_platform ${ARG_LIBS} ${ARG_CLASSIC_LIBS})
   if(ARG_CLASSIC)
     add_library(${name}_classic STATIC ${srcs})
     target_compile_definitions(${name}_classic PUBLIC ZF_CLASSIC=1)

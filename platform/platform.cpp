@@ -1,9 +1,11 @@
 // Holds the current backends and the program's end.
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -11,6 +13,7 @@ namespace platform {
 namespace {
 
 WindowSystem* g_window_system = nullptr;
+AudioSystem* g_audio_system = nullptr;
 
 class RealClock : public Clock {
  public:
@@ -21,6 +24,23 @@ class RealClock : public Clock {
   }
   void Sleep(uint32_t milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+  LocalDateTime Now() override {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    const std::tm tm = *std::localtime(&t);  // one thread calls this
+    LocalDateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.day_of_week = tm.tm_wday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    d.millisecond =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    return d;
   }
 };
 
@@ -41,6 +61,13 @@ WindowSystem& Windows() {
 
 void SetWindowSystem(WindowSystem* system) { g_window_system = system; }
 
+AudioSystem& Audio() {
+  if (g_audio_system == nullptr) std::abort();  // no backend installed: a programming error
+  return *g_audio_system;
+}
+
+void SetAudioSystem(AudioSystem* system) { g_audio_system = system; }
+
 Clock& CurrentClock() { return *g_clock; }
 void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_real_clock; }
 
@@ -48,6 +75,7 @@ void AddEndHandler(void (*handler)()) { EndHandlers().push_back(handler); }
 
 // Set by the fake backend: ends a test's "program" by throwing instead of exiting.
 bool g_halt_throws = false;
+void SetHaltThrows(bool throws) { g_halt_throws = throws; }
 
 [[noreturn]] void Halt(int exit_code) {
   auto& handlers = EndHandlers();

@@ -50,7 +50,7 @@ enum : uint32_t {
   WM_RBUTTONUP = 0x0205,
   WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208,
-  WM_MOUSEWHEEL = 0x020A,
+  WM_MOUSEWHEEL = 0x020A,  // wParam high word: signed wheel distance, 120 a notch
   MM_MCINOTIFY = 0x03B9,
   MM_WOM_DONE = 0x03BD,
   WM_USER = 0x0400,
@@ -139,8 +139,8 @@ class WindowSystem {
 
   // Window. CreateMainWindow sends WM_GETMINMAXINFO and WM_CREATE to `proc` before it
   // returns; DestroyMainWindow sends WM_DESTROY.
-  virtual WindowHandle CreateMainWindow(const std::string& title, int outer_width,
-                                        int outer_height, WindowProc proc) = 0;
+  virtual WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
+                                        WindowProc proc) = 0;
   virtual void ShowMainWindow(WindowHandle window, bool maximized) = 0;
   virtual void DestroyMainWindow(WindowHandle window) = 0;
   virtual void SetWindowProc(WindowHandle window, WindowProc proc) = 0;
@@ -152,8 +152,7 @@ class WindowSystem {
   virtual Rect GetWorkArea() = 0;
 
   // Messages. PostMessage may be called from any thread.
-  virtual void PostMessage(WindowHandle window, uint32_t message, WParam wparam,
-                           LParam lparam) = 0;
+  virtual void PostMessage(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) = 0;
   virtual void PostQuitMessage(int code) = 0;
   // window 0: any message of the thread.
   virtual bool PeekMessage(Message* out, WindowHandle window) = 0;
@@ -165,6 +164,8 @@ class WindowSystem {
                                 LParam lparam) = 0;
   // VK_SHIFT, VK_CONTROL, VK_MENU as they were when the message being handled was made.
   virtual bool IsKeyDown(uint8_t virtual_key) = 0;
+  // Whether the left, middle or right mouse button is down right now.
+  virtual bool IsAnyMouseButtonDown() = 0;
 
   // Drawing, in client coordinates.
   virtual FontHandle CreateFont(const FontSpec& spec) = 0;
@@ -210,6 +211,8 @@ void AddEndHandler(void (*handler)());
 struct HaltRequested {
   int exit_code;
 };
+// Makes Halt throw HaltRequested instead of ending the process (tests watch the program end).
+void SetHaltThrows(bool throws);
 
 }  // namespace platform
 

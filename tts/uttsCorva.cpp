@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/minireg.h"
+#include "platform/system.h"
 #include "speech/kxwav.h"
 #include "tts/mbrola.h"
 #include "tts/uttsExcessoes.h"
@@ -18,8 +19,6 @@ constexpr int kSampleRate = 16000;
 constexpr int kBufferSamples = 16000;
 constexpr uint32_t kPlayLimit = 16000;  // bytes collected before a chunk is played
 constexpr uint32_t kMinimumChunk = 256;
-// Where the voice lies when the registry names none.
-constexpr char kFallbackDatabase[] = "/usr/share/mbrola/br4/br4";
 
 std::string g_output_file_name;
 bool g_file_mode = false;
@@ -122,7 +121,11 @@ bool OpenTtsEngine(const std::string& database_name, const std::string& rules_fi
                        "SOFTWARE\\TCTS\\Mbrola\\databases\\" + database + "\\", located)) {
     database = located;
   }
-  if (database.empty()) database = kFallbackDatabase;
+  // An empty registry value: the voice shipped in the installation's own data.
+  if (database.empty()) {
+    database = platform::InstalledDataFolder() + platform::kPathSeparator + "corvatts" +
+               platform::kPathSeparator + "br4";
+  }
   if (init_MBR(database.c_str()) < 0) {
     UnloadMbrola();
     return false;

@@ -12,13 +12,15 @@ TEST(Cp1252, RoundTripsEveryByte) {
 }
 
 TEST(Cp1252, ConvertsAccentsAndTheEuroSign) {
-  EXPECT_EQ(Cp1252ToUtf8("multim\xED" "dia \x80"), "multimídia €");
+  EXPECT_EQ(Cp1252ToUtf8("multim\xED"
+                         "dia \x80"),
+            "multimídia €");
   EXPECT_EQ(Utf8ToCp1252("ação €"), "a\xE7\xE3o \x80");
 }
 
 TEST(Cp1252, UnmappableAndBrokenInput) {
-  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");       // a CJK character
-  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a\xC3");          // cut sequence kept as a byte
+  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // a CJK character
+  EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a\xC3");     // cut sequence kept as a byte
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fake/fake_mbrola.h"
+#include "platform/system.h"
 #include "speech/kxwav.h"
 #include "tests/tts/tts_stubs.h"
 #include "tts/mbrola.h"
@@ -72,8 +73,8 @@ TEST_F(EngineTest, DatabaseLocatedThroughTheRegistry) {
   EXPECT_EQ(fake_->init_database, "/usr/share/mbrola/br4/br4");
   ASSERT_TRUE(Open("/outro/lugar/br4"));
   EXPECT_EQ(fake_->init_database, "/outro/lugar/br4");
-  ASSERT_TRUE(Open("vazio"));
-  EXPECT_EQ(fake_->init_database, "/usr/share/mbrola/br4/br4");
+  ASSERT_TRUE(Open("vazio"));  // an empty value: the installation's own voice
+  EXPECT_EQ(fake_->init_database, platform::InstalledDataFolder() + "/corvatts/br4");
 }
 
 TEST_F(EngineTest, FailedInitUnloadsAndMissingDataFails) {

@@ -1,0 +1,54 @@
+// The program's entry: installs the platform's window system and sound device, starts the
+// units in dependency order, and (until the application's own start-up exists) greets the user
+// and speaks every line typed.
+#include <iostream>
+#include <string>
+
+#include "console/kxcrt.h"
+#include "console/kxmouse.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_window.h"
+#include "speech/kxfala.h"
+#include "speech/kxsapi.h"
+#include "speech/kxsettings.h"
+#include "speech/kxtradut.h"
+#include "speech/kxwav.h"
+
+namespace {
+
+// Unit finalisations run in reverse order of initialisation when the program halts.
+void Start(void (*initialize)(), void (*finalize)()) {
+  initialize();
+  if (finalize != nullptr) platform::AddEndHandler(finalize);
+}
+
+}  // namespace
+
+int main() {
+  platform::SdlWindowSystem window_system;
+  if (!window_system.Initialize()) {
+    std::cerr << "zentaflux: no display could be opened: " << window_system.error() << "\n";
+    return 1;
+  }
+  platform::SdlAudioSystem audio_system;
+  platform::SetWindowSystem(&window_system);
+  platform::SetAudioSystem(&audio_system);
+
+  Start(&InitializeWaveOutput, &FinalizeWaveOutput);
+  Start(&InitializeDiphoneSynthesizer, &FinalizeDiphoneSynthesizer);
+  Start(&InitializeSpeechEngines, nullptr);
+  Start(&InitializeSpeech, &FinalizeSpeech);
+  Start(&InitializeConsole, &FinalizeConsole);
+  Start(&InitializeMouseKeys, nullptr);
+
+  StartSpeech(0, ReadFamilySetting("ZENTAFLUX", "DIRZENTAFLUX"));
+  SetConsoleTitle("Zentaflux");
+  ClearConsole();
+  WriteLineAndSpeak("Bem-vindo ao Zentaflux. Digite um texto e tecle ENTER para ouvi-lo.");
+  for (;;) {
+    std::string line;
+    std::getline(std::cin, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    SpeakText(line);
+  }
+}

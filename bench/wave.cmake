@@ -1,0 +1,2 @@
+zf_add_bench(wave_bench SOURCES wave_bench.cpp
+             LIBS zf_speech zf_console zf_platform_fake zf_platform_sdl)

@@ -1,0 +1,150 @@
+// The console's settings: where the family settings file lies, and the [VIDEO] and [BRAILLE]
+// values read when the console window opens.
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+
+#include "console/kxcrt.h"
+#include "console/minireg.h"
+#include "console/profile.h"
+#include "platform/system.h"
+
+uint8_t ColourRemap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+bool ColoursChangeable = true;
+bool BlitScrolling = false;
+uint8_t TextAttribute = 0x07;
+uint8_t BrailleMode = 0;
+std::string ConsoleFontFace;
+int32_t ConsoleFontWidth = 0;
+int32_t ConsoleFontHeight = 0;
+int32_t ConsoleFontWeight = 0;
+bool MaximizeWindow = false;
+platform::FontHandle ConsoleFont = 0;
+
+namespace {
+
+constexpr char kSettingsFileName[] = "Quilar.ini";
+constexpr uint32_t kVideoBufferSize = 80;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool HoldsSettingsFile(const std::string& folder) {
+  return platform::FileExists(folder + platform::kPathSeparator + kSettingsFileName);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) < 33) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) < 33) text.remove_suffix(1);
+  return text;
+}
+
+// Entries of a "c0,c1,..." list into ColourRemap; the first piece that is not a clean number
+// still gives its entry the value of its leading digits, and ends the list.
+void ParseColourTable(const std::string& value) {
+  std::string remaining = value + ",";
+  for (int i = 0; i < 16; ++i) {
+    const size_t comma = remaining.find(',');
+    if (comma == std::string::npos) break;
+    const std::string_view piece = TrimBlanks(remaining).substr(0, comma);
+    int32_t number = 0;
+    const bool clean = ConvertNumber(piece, number);
+    ColourRemap[i] = static_cast<uint8_t>(number & 0xFF);
+    if (!clean) break;
+    remaining.erase(0, comma + 1);
+  }
+}
+
+int32_t NumberOf(const std::string& text) {
+  int32_t value = 0;
+  ConvertNumber(text, value);
+  return value;
+}
+
+}  // namespace
+
+std::string FindFamilySettingsFolder() {
+  std::string appdata;
+  ReadRegistryText(RegistryRoot::kCurrentUser,
+                   "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\AppData",
+                   appdata);
+  const std::string candidate = appdata + platform::kPathSeparator + "Quilar";
+  if (HoldsSettingsFile(candidate)) return candidate;
+  const std::string system = platform::SystemFolder();
+  if (HoldsSettingsFile(system)) return system;
+  return candidate;
+}
+
+void LoadVideoSettings() {
+#if ZF_CLASSIC
+  // The earlier release reads the bare name, that is the system folder only.
+  const std::string file = "QUILAR.INI";
+#else
+  const std::string file =
+      FindFamilySettingsFolder() + platform::kPathSeparator + kSettingsFileName;
+#endif
+  auto read = [&file](const char* section, const char* key, const char* default_value) {
+    return ReadProfileString(section, key, default_value, file, kVideoBufferSize);
+  };
+
+  ColoursChangeable = true;
+  BlitScrolling = false;
+  int32_t background = 0;
+  int32_t foreground = 7;
+  MaximizeWindow = false;
+  const platform::Rect work = platform::Windows().GetWorkArea();
+  const double work_width = work.right - work.left;
+  const double work_height = work.bottom - work.top;
+
+  std::string value = read("VIDEO", "TABCORES", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+  if (!value.empty()) ParseColourTable(value);
+
+  value = read("VIDEO", "CORESFIXAS", "N");
+  if (!value.empty() && UpperAscii(value[0]) == 'S') ColoursChangeable = false;
+  value = read("VIDEO", "LENTO", "N");
+  if (!value.empty() && UpperAscii(value[0]) == 'S') BlitScrolling = true;
+
+  value = read("VIDEO", "CORFUNDO", "0");
+  if (!value.empty()) background = NumberOf(value);
+  value = read("VIDEO", "CORLETRA", "15");
+  if (!value.empty()) foreground = NumberOf(value);
+  TextAttribute = static_cast<uint8_t>(((background * 16) | foreground) & 0xFF);
+
+  BrailleMode = 0;
+  value = read("BRAILLE", "MODO", "0");
+  if (!value.empty()) BrailleMode = static_cast<uint8_t>(value[0]) & 3;
+
+  if (ConsoleFontFace.empty()) {
+    value = read("VIDEO", "FONTE", "Lucida Console");
+    if (!value.empty()) ConsoleFontFace = value;
+  }
+  if (ConsoleFontWidth == 0) {
+    value = read("VIDEO", "LARGURALETRA", "");
+    ConsoleFontWidth =
+        !value.empty() ? NumberOf(value) : static_cast<int32_t>(std::lrint(work_width / 1024 * 13));
+  }
+  if (ConsoleFontHeight == 0) {
+    value = read("VIDEO", "ALTURALETRA", "");
+    ConsoleFontHeight =
+        !value.empty() ? NumberOf(value) : static_cast<int32_t>(std::lrint(work_height / 734 * 28));
+  }
+  if (ConsoleFontWeight == 0) {
+    value = read("VIDEO", "PESOLETRA", "700");
+    if (!value.empty()) ConsoleFontWeight = NumberOf(value);
+  }
+
+  // Only a second letter S gives a normal window; a one-letter value has no second letter.
+  value = read("VIDEO", "CANTOTELA", "SIM");
+  if (!value.empty()) MaximizeWindow = !(value.size() >= 2 && UpperAscii(value[1]) == 'S');
+
+  if (ConsoleFont != 0) platform::Windows().DeleteFont(ConsoleFont);
+  ConsoleFont = platform::Windows().CreateFont(ConsoleFontSpec(1));
+}
+
+platform::FontSpec ConsoleFontSpec(int32_t factor) {
+  platform::FontSpec font;
+  font.face = ConsoleFontFace;
+  font.height = ConsoleFontHeight * factor;
+  font.width = ConsoleFontWidth * factor;
+  font.bold = ConsoleFontWeight >= 600;  // the weights from semi-bold up draw bold
+  return font;
+}

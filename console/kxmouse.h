@@ -1,0 +1,23 @@
+// Mouse keys: the left button as ENTER, the right as ESC, the middle as F9 and the wheel as the
+// Up and Down arrows, queued like typed keys.
+#ifndef ZENTAFLUX_CONSOLE_KXMOUSE_H_
+#define ZENTAFLUX_CONSOLE_KXMOUSE_H_
+
+#include <cstdint>
+
+#include "platform/window.h"
+
+extern bool MouseKeysEnabled;
+extern bool IgnoreNextClick;
+
+bool HandleMouseMessage(uint32_t message, platform::WParam wparam, platform::LParam lparam);
+void MouseLeftClick();
+void MouseRightClick();
+void MouseMiddleClick();
+void MouseWheelTurn(platform::WParam wparam);
+// The focus rule of the window procedure: the click that activates the window is no key.
+void MouseFocusGained();
+void MouseFocusLost();
+void InitializeMouseKeys();
+
+#endif  // ZENTAFLUX_CONSOLE_KXMOUSE_H_

@@ -1,0 +1,166 @@
+// The window system tests run on: scripted keyboard and mouse messages, a virtual window that
+// records every draw call and keeps the cells it drew, and a wait that fails instead of hanging
+// when the script has run dry.
+#ifndef ZENTAFLUX_PLATFORM_FAKE_FAKE_WINDOW_H_
+#define ZENTAFLUX_PLATFORM_FAKE_FAKE_WINDOW_H_
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace platform {
+
+// Thrown by WaitMessage when nothing is queued and the idle hook adds nothing.
+struct ScriptRanDry : std::runtime_error {
+  ScriptRanDry() : std::runtime_error("the key script ran dry while the program waited") {}
+};
+
+struct DrawCall {
+  enum Kind { kText, kFill, kCopy, kStretch } kind = kText;
+  FontHandle font = 0;
+  int x = 0, y = 0;
+  std::string text;  // Windows-1252
+  RgbColor foreground = 0, background = 0;
+  Rect rect;  // fill / copy source / stretch source
+  Rect dest;  // stretch destination; copy destination in left/top
+};
+
+struct FakeCell {
+  uint8_t ch = ' ';
+  RgbColor foreground = 0, background = 0;
+};
+
+class FakeWindowSystem : public WindowSystem {
+ public:
+  static constexpr int kCols = 80, kRows = 25;
+
+  FakeWindowSystem();
+  ~FakeWindowSystem() override;
+
+  // --- Script -------------------------------------------------------------------------------
+  // A key press as the window system delivers it: key-down (system key-down with Alt and no
+  // Ctrl, and for F10), then the character if `ch` is not 0, then the key-up.
+  void PressKey(uint8_t virtual_key, uint8_t modifiers = 0, uint8_t ch = 0);
+  void KeyDown(uint8_t virtual_key, uint8_t modifiers = 0);
+  void KeyUp(uint8_t virtual_key, uint8_t modifiers = 0);
+  void Char(uint8_t ch, uint8_t modifiers = 0);
+  // Each byte as a typed character (with its key-down/up for letters and digits).
+  void TypeText(const std::string& text_cp1252);
+  void Click(uint32_t button_message);  // WM_LBUTTONDOWN, ... (with its button-up)
+  void Wheel(int distance);             // +120 away from the user
+  void SetFocus(bool focused);          // posts WM_SETFOCUS / WM_KILLFOCUS
+  void SetMouseButtonDown(bool down) { mouse_button_down_ = down; }
+  void SetActive(bool active) { active_ = active; }
+  void SetScreenSize(int width, int height) { screen_w_ = width, screen_h_ = height; }
+  void SetWindowRectOnScreen(const Rect& r) { window_rect_ = r; }
+  // Called when the program waits with nothing queued; may script more.
+  void set_on_idle(std::function<void()> hook) { on_idle_ = std::move(hook); }
+
+  // --- Observation --------------------------------------------------------------------------
+  bool window_exists() const { return window_ != 0; }
+  bool window_shown() const { return shown_; }
+  bool shown_maximized() const { return maximized_; }
+  int outer_width() const { return outer_w_; }
+  int outer_height() const { return outer_h_; }
+  const MinMaxInfo& min_max() const { return min_max_; }
+  const std::string& title() const { return title_; }
+  const std::vector<DrawCall>& draws() const { return draws_; }
+  void ClearDraws() { draws_.clear(); }
+  // The cells as drawn, in the console font's cell grid.
+  const FakeCell& Cell(int column, int row) const { return cells_[row][column]; }
+  std::string RowText(int row) const;  // trailing blanks removed
+  bool caret_visible() const { return caret_visible_; }
+  int caret_x() const { return caret_x_; }
+  int caret_y() const { return caret_y_; }
+  int beeps() const { return beeps_; }
+  int paints() const { return paints_; }
+  int default_procs() const { return default_procs_; }
+  size_t queued() const;
+  std::vector<Message> posted() const { return posted_log_; }
+  int fonts_alive() const { return static_cast<int>(fonts_.size()); }
+  const FontSpec* font_spec(FontHandle font) const;
+  std::string clipboard() const { return clipboard_; }
+  void set_clipboard(const std::string& text) { clipboard_ = text; }
+
+  // --- WindowSystem -------------------------------------------------------------------------
+  WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
+                                WindowProc proc) override;
+  void ShowMainWindow(WindowHandle window, bool maximized) override;
+  void DestroyMainWindow(WindowHandle window) override;
+  void SetWindowProc(WindowHandle window, WindowProc proc) override;
+  void SetWindowTitle(WindowHandle window, const std::string& title_cp1252) override;
+  Rect GetWindowRect(WindowHandle window) override;
+  bool IsActiveWindow(WindowHandle window) override;
+  bool HasFocus(WindowHandle window) override;
+  int GetSystemMetric(Metric metric) override;
+  Rect GetWorkArea() override;
+  void PostMessage(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) override;
+  void PostQuitMessage(int code) override;
+  bool PeekMessage(Message* out, WindowHandle window) override;
+  void WaitMessage() override;
+  LResult DispatchMessage(const Message& message) override;
+  LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
+                        LParam lparam) override;
+  bool IsKeyDown(uint8_t virtual_key) override;
+  bool IsAnyMouseButtonDown() override { return mouse_button_down_; }
+  FontHandle CreateFont(const FontSpec& spec) override;
+  void DeleteFont(FontHandle font) override;
+  TextMetrics GetTextMetrics(FontHandle font) override;
+  void DrawText(WindowHandle window, FontHandle font, int x, int y, const uint8_t* text,
+                size_t count, RgbColor foreground, RgbColor background) override;
+  void FillRect(WindowHandle window, const Rect& rect, RgbColor color) override;
+  void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) override;
+  void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) override;
+  void InvalidateRect(WindowHandle window, const Rect* rect) override;
+  void UpdateWindow(WindowHandle window) override;
+  Rect BeginPaint(WindowHandle window) override;
+  void EndPaint(WindowHandle window) override;
+  void CreateCaret(WindowHandle window, int width, int height) override;
+  void SetCaretPos(int x, int y) override;
+  void ShowCaret() override;
+  void DestroyCaret() override;
+  bool SetClipboardText(const std::string& text_cp1252) override;
+  std::string GetClipboardText() override;
+  void MessageBeep() override { ++beeps_; }
+
+ private:
+  void Post(uint32_t message, WParam wparam, LParam lparam, uint8_t modifiers);
+  void CellSize(int* w, int* h) const;
+
+  mutable std::mutex mutex_;
+  std::deque<Message> queue_;
+  std::vector<Message> posted_log_;
+  WindowHandle window_ = 0;
+  WindowHandle last_handle_ = 0;
+  WindowProc proc_ = nullptr;
+  bool shown_ = false, maximized_ = false, focused_ = true, active_ = true;
+  bool mouse_button_down_ = false;
+  int outer_w_ = 0, outer_h_ = 0;
+  int screen_w_ = 1024, screen_h_ = 768;
+  Rect window_rect_{0, 0, 700, 500};
+  MinMaxInfo min_max_;
+  std::string title_;
+  uint8_t current_modifiers_ = 0;
+  std::vector<DrawCall> draws_;
+  FakeCell cells_[kRows][kCols];
+  bool invalid_ = false;
+  Rect invalid_rect_;
+  int paints_ = 0, beeps_ = 0, default_procs_ = 0;
+  bool caret_exists_ = false, caret_visible_ = false;
+  int caret_x_ = 0, caret_y_ = 0;
+  std::map<FontHandle, FontSpec> fonts_;
+  FontHandle next_font_ = 1;
+  FontHandle cell_font_ = 0;  // the first font created: its cells form the grid
+  std::string clipboard_;
+  std::function<void()> on_idle_;
+};
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_FAKE_FAKE_WINDOW_H_

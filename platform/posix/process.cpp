@@ -1,0 +1,202 @@
+// Processes on POSIX: started with posix_spawn from an argument vector (no shell), watched by
+// the id we were given, and the machine's process table read from /proc.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Children we started: still running, or ended with their exit code. An ended child is
+// collected (no zombie stays behind) the first time anyone asks about it.
+struct Child {
+  bool running = true;
+  int exit_code = -1;
+};
+std::mutex g_children_mutex;
+std::map<ProcessId, Child> g_children;
+
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Collects the child when it has ended; the caller holds the mutex.
+void PollChild(ProcessId pid, Child& child) {
+  if (!child.running) return;
+  int status = 0;
+  pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == pid) {
+    child.running = false;
+    child.exit_code = ExitCodeOf(status);
+  } else if (r < 0 && errno == ECHILD) {
+    child.running = false;
+  }
+}
+
+// Reads a small /proc file whole; empty when the process is gone or it cannot be read.
+std::string ReadProcFile(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string content;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return content;
+}
+
+// What /proc/<pid>/stat tells: the state letter (0 when the process is gone), the short
+// command name, and whether it is a kernel thread (which runs no program).
+struct ProcessStat {
+  char state = 0;
+  std::string comm;
+  bool kernel_thread = false;
+};
+
+ProcessStat ReadProcessStat(const std::string& proc_dir) {
+  ProcessStat result;
+  const std::string stat = ReadProcFile(proc_dir + "/stat");
+  const size_t open_paren = stat.find('(');
+  const size_t close_paren = stat.rfind(')');
+  if (open_paren == std::string::npos || close_paren == std::string::npos ||
+      close_paren < open_paren || close_paren + 2 >= stat.size()) {
+    return result;
+  }
+  result.state = stat[close_paren + 2];
+  result.comm = stat.substr(open_paren + 1, close_paren - open_paren - 1);
+  // After the state: ppid, pgrp, session, tty, tpgid, then the flags.
+  const char* cursor = stat.c_str() + close_paren + 3;
+  for (int field = 0; field < 6 && *cursor != '\0'; ++field) {
+    while (*cursor != '\0' && *cursor != ' ') ++cursor;
+    while (*cursor == ' ') ++cursor;
+  }
+  constexpr unsigned long kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
+  result.kernel_thread = (std::strtoul(cursor, nullptr, 10) & kKernelThreadFlag) != 0;
+  return result;
+}
+
+// The program a live process runs; empty when it is gone, has ended uncollected or is a
+// kernel thread.
+std::string ProcessExecutable(const std::string& proc_dir) {
+  char target[4096];
+  ssize_t n = readlink((proc_dir + "/exe").c_str(), target, sizeof target);
+  if (n > 0 && static_cast<size_t>(n) < sizeof target) {
+    // A live process (an ended one has no program any more).
+    std::string path(target, static_cast<size_t>(n));
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (path.size() > kDeleted.size() &&
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+      path.resize(path.size() - kDeleted.size());
+    }
+    return path;
+  }
+  // No program at all: a kernel thread, a process that has ended, or one that is gone.
+  if (n < 0 && errno == ENOENT) return {};
+  // Not ours to inspect: its state tells whether it still runs.
+  const ProcessStat stat = ReadProcessStat(proc_dir);
+  if (stat.state == 0 || stat.state == 'Z' || stat.state == 'X' || stat.kernel_thread) return {};
+  const std::string cmdline = ReadProcFile(proc_dir + "/cmdline");
+  std::string first = cmdline.substr(0, cmdline.find('\0'));
+  return first.empty() ? stat.comm : first;
+}
+
+}  // namespace
+
+ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  if (argv.empty() || argv[0].empty()) return 0;
+  std::vector<std::string> native;
+  native.reserve(argv.size());
+  for (const std::string& arg : argv) native.push_back(NativePath(arg));
+  std::vector<char*> args;
+  for (std::string& arg : native) args.push_back(arg.data());
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  if (options.null_standard_handles) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0 || pid <= 0) return 0;
+  std::lock_guard<std::mutex> lock(g_children_mutex);
+  g_children[pid] = Child{};
+  return pid;
+}
+
+bool IsProcessIdRunning(ProcessId pid) {
+  std::lock_guard<std::mutex> lock(g_children_mutex);
+  auto it = g_children.find(pid);
+  if (it == g_children.end()) return false;
+  PollChild(pid, it->second);
+  return it->second.running;
+}
+
+bool KillProcess(ProcessId pid, bool force) {
+  std::lock_guard<std::mutex> lock(g_children_mutex);
+  auto it = g_children.find(pid);
+  if (it == g_children.end()) return false;
+  PollChild(pid, it->second);
+  if (!it->second.running) return false;
+  return kill(pid, force ? SIGKILL : SIGTERM) == 0;
+}
+
+int WaitProcess(ProcessId pid) {
+  std::unique_lock<std::mutex> lock(g_children_mutex);
+  auto it = g_children.find(pid);
+  if (it == g_children.end()) return -1;
+  Child child = it->second;
+  g_children.erase(it);
+  lock.unlock();
+  if (!child.running) return child.exit_code;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  return r == pid ? ExitCodeOf(status) : -1;
+}
+
+std::vector<ProcessEntry> ListProcesses() {
+  std::vector<ProcessEntry> entries;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return entries;
+  while (dirent* entry = readdir(proc)) {
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    std::string executable = ProcessExecutable("/proc/" + std::string(name));
+    if (executable.empty()) continue;  // gone, or ended uncollected
+    entries.push_back(ProcessEntry{static_cast<ProcessId>(std::strtol(entry->d_name, nullptr, 10)),
+                                   ProgramText(executable)});
+  }
+  closedir(proc);
+  return entries;
+}
+
+}  // namespace platform

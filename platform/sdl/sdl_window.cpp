@@ -1,0 +1,688 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp1252.h"
+
+namespace platform {
+
+struct SdlWindowSystem::Font {
+  TTF_Font* ttf = nullptr;
+  int cell_w = 8, cell_h = 16;
+  int y_offset = 0;  // centres the face's line in the cell
+  int ascent = 12;
+  SDL_Surface* glyphs[256] = {};
+  ~Font() {
+    for (SDL_Surface* g : glyphs) SDL_FreeSurface(g);
+    if (ttf != nullptr) TTF_CloseFont(ttf);
+  }
+};
+
+namespace {
+
+constexpr WindowHandle kHandle = 1;
+
+uint8_t ModsOf(uint16_t sdl_mods) {
+  uint8_t m = 0;
+  if (sdl_mods & KMOD_SHIFT) m |= kModShift;
+  if (sdl_mods & KMOD_CTRL) m |= kModCtrl;
+  if (sdl_mods & KMOD_ALT) m |= kModAlt;
+  return m;
+}
+
+uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint8_t>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint8_t>('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint8_t>(VK_F1 + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_CANCEL:
+      return VK_CANCEL;
+    case SDLK_PAUSE:
+      return (mods & kModCtrl) ? VK_CANCEL : VK_PAUSE;
+    default:
+      return 0;
+  }
+}
+
+// Control characters the original platform's translation makes from key-downs.
+uint8_t ControlCharOf(uint8_t vk, uint8_t mods) {
+  const bool ctrl = mods & kModCtrl, alt = mods & kModAlt;
+  switch (vk) {
+    case VK_RETURN:
+      return 13;
+    case VK_BACK:
+      return 8;
+    case VK_TAB:
+      return ctrl ? 0 : 9;
+    case VK_ESCAPE:
+      return 27;
+    default:
+      break;
+  }
+  if (ctrl && !alt && vk >= 'A' && vk <= 'Z') return static_cast<uint8_t>(vk - 'A' + 1);
+  return 0;
+}
+
+SDL_Color ToSdl(RgbColor c) {
+  return SDL_Color{static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>((c >> 8) & 0xFF),
+                   static_cast<uint8_t>((c >> 16) & 0xFF), 255};
+}
+
+uint32_t MapColor(SDL_Surface* s, RgbColor c) {
+  const SDL_Color k = ToSdl(c);
+  return SDL_MapRGB(s->format, k.r, k.g, k.b);
+}
+
+std::string FindFontFile(const std::string& face, bool bold) {
+  std::string file;
+  if (!FcInit()) return file;
+  for (const std::string& name :
+       {face, std::string("DejaVu Sans Mono"), std::string("monospace")}) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    int spacing = 0;
+    FcChar8* path = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+        spacing >= FC_MONO) {
+      file = reinterpret_cast<const char*>(path);
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+    if (!file.empty()) break;
+  }
+  if (file.empty()) file = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  return file;
+}
+
+}  // namespace
+
+SdlWindowSystem::SdlWindowSystem() = default;
+
+SdlWindowSystem::~SdlWindowSystem() {
+  fonts_.clear();
+  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (initialized_) {
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+bool SdlWindowSystem::Initialize() {
+  if (initialized_) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    error_ = TTF_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  initialized_ = true;
+  return true;
+}
+
+uint32_t SdlWindowSystem::ReadPixel(int x, int y) {
+  if (canvas_ == nullptr || x < 0 || y < 0 || x >= canvas_->w || y >= canvas_->h) return 0;
+  SDL_LockSurface(canvas_);
+  const uint32_t p = static_cast<uint32_t*>(canvas_->pixels)[y * (canvas_->pitch / 4) + x];
+  SDL_UnlockSurface(canvas_);
+  uint8_t r, g, b;
+  SDL_GetRGB(p, canvas_->format, &r, &g, &b);
+  return (static_cast<uint32_t>(r) << 16) | (g << 8) | b;
+}
+
+void SdlWindowSystem::EnsureCanvas(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (canvas_ != nullptr && canvas_->w >= width && canvas_->h >= height) return;
+  SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_FillRect(fresh, nullptr, SDL_MapRGB(fresh->format, 0, 0, 0));
+  if (canvas_ != nullptr) {
+    SDL_BlitSurface(canvas_, nullptr, fresh, nullptr);
+    SDL_FreeSurface(canvas_);
+  }
+  canvas_ = fresh;
+}
+
+WindowHandle SdlWindowSystem::CreateMainWindow(const std::string& title, int outer_width,
+                                               int outer_height, WindowProc proc) {
+  if (window_ != nullptr) return handle_;
+  proc_ = proc;
+  handle_ = kHandle;
+  MinMaxInfo limits;
+  proc_(handle_, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&limits));
+  window_ = SDL_CreateWindow(Cp1252ToUtf8(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                             SDL_WINDOWPOS_UNDEFINED, outer_width, outer_height,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    error_ = SDL_GetError();
+    handle_ = 0;
+    return 0;
+  }
+  if (limits.max_track_width > 0) {
+    SDL_SetWindowMaximumSize(window_, limits.max_track_width, limits.max_track_height);
+    SDL_SetWindowMinimumSize(window_, limits.min_track_width, limits.min_track_height);
+  }
+  EnsureCanvas(std::max(outer_width, limits.max_width), std::max(outer_height, limits.max_height));
+  proc_(handle_, WM_CREATE, 0, 0);
+  return handle_;
+}
+
+void SdlWindowSystem::ShowMainWindow(WindowHandle, bool maximized) {
+  if (window_ == nullptr) return;
+  SDL_ShowWindow(window_);
+  if (maximized) SDL_MaximizeWindow(window_);
+  SDL_RaiseWindow(window_);
+  SDL_StartTextInput();
+  shown_ = true;
+  InvalidateRect(handle_, nullptr);
+}
+
+void SdlWindowSystem::DestroyMainWindow(WindowHandle window) {
+  if (window_ == nullptr || window != handle_) return;
+  if (proc_ != nullptr) proc_(handle_, WM_DESTROY, 0, 0);
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  proc_ = nullptr;
+  handle_ = 0;
+  shown_ = false;
+}
+
+void SdlWindowSystem::SetWindowProc(WindowHandle, WindowProc proc) { proc_ = proc; }
+
+void SdlWindowSystem::SetWindowTitle(WindowHandle, const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, Cp1252ToUtf8(title).c_str());
+}
+
+Rect SdlWindowSystem::GetWindowRect(WindowHandle) {
+  Rect r;
+  if (window_ == nullptr) return r;
+  int x, y, w, h;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  return Rect{x, y, x + w, y + h};
+}
+
+bool SdlWindowSystem::IsActiveWindow(WindowHandle window) { return HasFocus(window); }
+
+bool SdlWindowSystem::HasFocus(WindowHandle) {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+int SdlWindowSystem::GetSystemMetric(Metric metric) {
+  SDL_DisplayMode mode;
+  const bool have_mode = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+  switch (metric) {
+    case Metric::kCxScreen:
+      return have_mode ? mode.w : 1024;
+    case Metric::kCyScreen:
+      return have_mode ? mode.h : 768;
+    case Metric::kCxFrame:
+    case Metric::kCyFrame:
+    case Metric::kCyCaption:
+      return 0;  // the window manager's decorations lie outside the size SDL sets
+  }
+  return 0;
+}
+
+Rect SdlWindowSystem::GetWorkArea() {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return Rect{0, 0, 1024, 734};
+  return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+void SdlWindowSystem::Enqueue(const Message& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(m);
+}
+
+void SdlWindowSystem::PostMessage(WindowHandle window, uint32_t message, WParam wparam,
+                                  LParam lparam) {
+  Enqueue(Message{window, message, wparam, lparam, current_modifiers_});
+  if (initialized_) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = wake_event_;
+    SDL_PushEvent(&e);  // ends a WaitMessage sleeping in SDL_WaitEvent; safe from any thread
+  }
+}
+
+void SdlWindowSystem::PostQuitMessage(int code) {
+  Enqueue(Message{0, WM_QUIT, static_cast<WParam>(code), 0, 0});
+}
+
+void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
+  const WindowHandle h = handle_;
+  if (h == 0) return;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint8_t mods = ModsOf(e.key.keysym.mod);
+      const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods);
+      if (vk == 0) return;
+      const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);
+      const LParam repeat = e.key.repeat ? (1 << 30) : 0;
+      if (e.type == SDL_KEYDOWN) {
+        const bool system = alt_only || vk == VK_MENU || (vk == VK_F10 && !(mods & kModCtrl));
+        Enqueue(Message{h, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | repeat, mods});
+        const uint8_t ch = ControlCharOf(vk, mods);
+        if (ch != 0 && !alt_only) Enqueue(Message{h, WM_CHAR, ch, 1, mods});
+      } else {
+        Enqueue(Message{h, alt_only ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LParam>(0xC0000001u),
+                        mods});
+      }
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      const uint8_t mods = ModsOf(static_cast<uint16_t>(SDL_GetModState()));
+      const bool ctrl_only = (mods & kModCtrl) && !(mods & kModAlt);
+      const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);
+      if (ctrl_only || alt_only) return;
+      for (char c : Utf8ToCp1252(e.text.text)) {
+        Enqueue(Message{h, WM_CHAR, static_cast<uint8_t>(c), 1, mods});
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      uint32_t msg = 0;
+      if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      if (msg == 0) return;
+      const LParam pos = (e.button.x & 0xFFFF) | ((e.button.y & 0xFFFF) << 16);
+      Enqueue(Message{h, msg, 0, pos, ModsOf(static_cast<uint16_t>(SDL_GetModState()))});
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      const LParam pos = (e.motion.x & 0xFFFF) | ((e.motion.y & 0xFFFF) << 16);
+      Enqueue(Message{h, WM_MOUSEMOVE, 0, pos, 0});
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int y = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+      if (y == 0) return;
+      const auto distance = static_cast<uint16_t>(static_cast<int16_t>(y * 120));
+      Enqueue(Message{h, WM_MOUSEWHEEL, static_cast<WParam>(distance) << 16, 0, 0});
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Enqueue(Message{h, WM_SETFOCUS, 0, 0, 0});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Enqueue(Message{h, WM_KILLFOCUS, 0, 0, 0});
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          Enqueue(Message{h, WM_CLOSE, 0, 0, 0});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          dirty_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_QUIT:
+      Enqueue(Message{h, WM_CLOSE, 0, 0, 0});
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindowSystem::PollEvents() {
+  if (!initialized_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) TranslateEvent(e);
+}
+
+void SdlWindowSystem::Present() {
+  if (!dirty_ || window_ == nullptr || !shown_ || canvas_ == nullptr) return;
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (screen == nullptr) return;
+  SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+  SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
+  if (caret_visible_) {
+    SDL_Rect r{caret_x_, caret_y_, caret_w_, caret_h_};
+    SDL_FillRect(screen, &r, SDL_MapRGB(screen->format, 192, 192, 192));
+  }
+  SDL_UpdateWindowSurface(window_);
+  dirty_ = false;
+}
+
+bool SdlWindowSystem::PeekMessage(Message* out, WindowHandle window) {
+  PollEvents();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+      if (window == 0 || it->window == window) {
+        *out = *it;
+        queue_.erase(it);
+        return true;
+      }
+    }
+  }
+  if (invalid_ && shown_ && handle_ != 0 && (window == 0 || window == handle_)) {
+    *out = Message{handle_, WM_PAINT, 0, 0, 0};
+    return true;
+  }
+  Present();
+  return false;
+}
+
+void SdlWindowSystem::WaitMessage() {
+  PollEvents();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!queue_.empty()) return;
+  }
+  if (invalid_ && shown_) return;
+  Present();
+  SDL_Event e;
+  if (SDL_WaitEvent(&e)) TranslateEvent(e);
+}
+
+LResult SdlWindowSystem::DispatchMessage(const Message& message) {
+  if (message.window == 0 || message.window != handle_ || proc_ == nullptr) return 0;
+  const uint8_t saved = current_modifiers_;
+  current_modifiers_ = message.modifiers;
+  const LResult r = proc_(message.window, message.message, message.wparam, message.lparam);
+  current_modifiers_ = saved;
+  return r;
+}
+
+LResult SdlWindowSystem::DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
+                                       LParam) {
+  if (message == WM_SYSKEYDOWN && (wparam & 0xFF) == VK_F4 && (current_modifiers_ & kModAlt)) {
+    PostMessage(window, WM_CLOSE, 0, 0);
+  } else if (message == WM_CLOSE) {
+    DestroyMainWindow(window);
+  } else if (message == WM_PAINT) {
+    invalid_ = false;
+  }
+  return 0;
+}
+
+bool SdlWindowSystem::IsKeyDown(uint8_t vk) {
+  switch (vk) {
+    case VK_SHIFT:
+      return current_modifiers_ & kModShift;
+    case VK_CONTROL:
+      return current_modifiers_ & kModCtrl;
+    case VK_MENU:
+      return current_modifiers_ & kModAlt;
+    default:
+      return false;
+  }
+}
+
+bool SdlWindowSystem::IsAnyMouseButtonDown() {
+  return (SDL_GetGlobalMouseState(nullptr, nullptr) &
+          (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
+}
+
+FontHandle SdlWindowSystem::CreateFont(const FontSpec& spec) {
+  const std::string file = FindFontFile(spec.face.empty() ? "monospace" : spec.face, spec.bold);
+  auto font = std::make_unique<Font>();
+  const int want_h = spec.height > 0 ? spec.height : 16;
+  const int want_w = spec.width;  // 0: the face's own advance
+  // The largest size whose line and advance fit the requested cell.
+  int lo = 2, hi = std::max(4, want_h * 2), best = 0;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    TTF_Font* f = TTF_OpenFont(file.c_str(), mid);
+    if (f == nullptr) break;
+    int advance = 0;
+    TTF_GlyphMetrics(f, 'M', nullptr, nullptr, nullptr, nullptr, &advance);
+    const bool fits = TTF_FontHeight(f) <= want_h && (want_w <= 0 || advance <= want_w);
+    TTF_CloseFont(f);
+    if (fits) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  if (best == 0) best = 2;
+  font->ttf = TTF_OpenFont(file.c_str(), best);
+  if (font->ttf == nullptr) return 0;
+  int advance = 0;
+  TTF_GlyphMetrics(font->ttf, 'M', nullptr, nullptr, nullptr, nullptr, &advance);
+  font->cell_h = want_h;
+  font->cell_w = want_w > 0 ? want_w : std::max(advance, 1);
+  font->y_offset = std::max(0, (want_h - TTF_FontHeight(font->ttf)) / 2);
+  font->ascent = font->y_offset + TTF_FontAscent(font->ttf);
+  const FontHandle h = next_font_++;
+  fonts_[h] = std::move(font);
+  return h;
+}
+
+void SdlWindowSystem::DeleteFont(FontHandle font) { fonts_.erase(font); }
+
+SdlWindowSystem::Font* SdlWindowSystem::FindFont(FontHandle font) {
+  auto it = fonts_.find(font);
+  if (it != fonts_.end()) return it->second.get();
+  // The stock fixed font: made on first use.
+  if (fonts_.find(0) == fonts_.end()) {
+    FontSpec spec;
+    spec.face = "DejaVu Sans Mono";
+    spec.height = 16;
+    spec.width = 8;
+    const FontHandle h = CreateFont(spec);
+    auto made = fonts_.find(h);
+    if (made == fonts_.end()) return nullptr;
+    fonts_[0] = std::move(made->second);
+    fonts_.erase(made);
+  }
+  return fonts_[0].get();
+}
+
+TextMetrics SdlWindowSystem::GetTextMetrics(FontHandle font) {
+  TextMetrics m;
+  Font* f = FindFont(font);
+  if (f == nullptr) {
+    m.height = 16;
+    m.ave_char_width = 8;
+    m.ascent = 12;
+    return m;
+  }
+  m.height = f->cell_h;
+  m.ave_char_width = f->cell_w;
+  m.ascent = f->ascent;
+  return m;
+}
+
+void SdlWindowSystem::DrawText(WindowHandle, FontHandle font, int x, int y, const uint8_t* text,
+                               size_t count, RgbColor foreground, RgbColor background) {
+  Font* f = FindFont(font);
+  if (f == nullptr || canvas_ == nullptr) return;
+  SDL_Rect run{x, y, static_cast<int>(count) * f->cell_w, f->cell_h};
+  SDL_FillRect(canvas_, &run, MapColor(canvas_, background));
+  const SDL_Color fg = ToSdl(foreground);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = text[i];
+    if (b <= 32) continue;
+    SDL_Surface*& glyph = f->glyphs[b];
+    if (glyph == nullptr) {
+      glyph = TTF_RenderGlyph32_Blended(f->ttf, static_cast<Uint32>(Cp1252ToCodePoint(b)),
+                                        SDL_Color{255, 255, 255, 255});
+      if (glyph == nullptr) continue;
+    }
+    SDL_SetSurfaceColorMod(glyph, fg.r, fg.g, fg.b);
+    SDL_Rect dest{x + static_cast<int>(i) * f->cell_w + (f->cell_w - glyph->w) / 2, y + f->y_offset,
+                  glyph->w, glyph->h};
+    SDL_Rect clip{x + static_cast<int>(i) * f->cell_w, y, f->cell_w, f->cell_h};
+    SDL_SetClipRect(canvas_, &clip);
+    SDL_BlitSurface(glyph, nullptr, canvas_, &dest);
+    SDL_SetClipRect(canvas_, nullptr);
+  }
+  dirty_ = true;
+}
+
+void SdlWindowSystem::FillRect(WindowHandle, const Rect& rect, RgbColor color) {
+  if (canvas_ == nullptr) return;
+  SDL_Rect r{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  SDL_FillRect(canvas_, &r, MapColor(canvas_, color));
+  dirty_ = true;
+}
+
+void SdlWindowSystem::CopyRect(WindowHandle, const Rect& source, int dest_x, int dest_y) {
+  if (canvas_ == nullptr) return;
+  const int w = source.right - source.left, h = source.bottom - source.top;
+  if (w <= 0 || h <= 0) return;
+  SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, canvas_->format->format);
+  if (tmp == nullptr) return;
+  SDL_Rect src{source.left, source.top, w, h};
+  SDL_BlitSurface(canvas_, &src, tmp, nullptr);
+  SDL_Rect dst{dest_x, dest_y, w, h};
+  SDL_BlitSurface(tmp, nullptr, canvas_, &dst);
+  SDL_FreeSurface(tmp);
+  dirty_ = true;
+}
+
+void SdlWindowSystem::StretchCopy(WindowHandle, const Rect& source, const Rect& dest) {
+  if (canvas_ == nullptr) return;
+  const int w = source.right - source.left, h = source.bottom - source.top;
+  if (w <= 0 || h <= 0) return;
+  SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, canvas_->format->format);
+  if (tmp == nullptr) return;
+  SDL_Rect src{source.left, source.top, w, h};
+  SDL_BlitSurface(canvas_, &src, tmp, nullptr);
+  SDL_Rect dst{dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top};
+  SDL_BlitScaled(tmp, nullptr, canvas_, &dst);
+  SDL_FreeSurface(tmp);
+  dirty_ = true;
+}
+
+void SdlWindowSystem::InvalidateRect(WindowHandle, const Rect* rect) {
+  const Rect all{0, 0, 1 << 15, 1 << 15};
+  const Rect r = rect != nullptr ? *rect : all;
+  if (!invalid_) {
+    invalid_rect_ = r;
+  } else {
+    invalid_rect_.left = std::min(invalid_rect_.left, r.left);
+    invalid_rect_.top = std::min(invalid_rect_.top, r.top);
+    invalid_rect_.right = std::max(invalid_rect_.right, r.right);
+    invalid_rect_.bottom = std::max(invalid_rect_.bottom, r.bottom);
+  }
+  invalid_ = true;
+}
+
+void SdlWindowSystem::UpdateWindow(WindowHandle) {
+  if (!invalid_ || proc_ == nullptr || !shown_) return;
+  proc_(handle_, WM_PAINT, 0, 0);
+  invalid_ = false;
+}
+
+Rect SdlWindowSystem::BeginPaint(WindowHandle) {
+  const Rect r = invalid_ ? invalid_rect_ : Rect{};
+  invalid_ = false;
+  return r;
+}
+
+void SdlWindowSystem::EndPaint(WindowHandle) { dirty_ = true; }
+
+void SdlWindowSystem::CreateCaret(WindowHandle, int width, int height) {
+  caret_exists_ = true;
+  caret_visible_ = false;
+  caret_w_ = width;
+  caret_h_ = height;
+}
+
+void SdlWindowSystem::SetCaretPos(int x, int y) {
+  caret_x_ = x;
+  caret_y_ = y;
+  dirty_ = true;
+}
+
+void SdlWindowSystem::ShowCaret() {
+  caret_visible_ = caret_exists_;
+  dirty_ = true;
+}
+
+void SdlWindowSystem::DestroyCaret() {
+  caret_exists_ = caret_visible_ = false;
+  dirty_ = true;
+}
+
+bool SdlWindowSystem::SetClipboardText(const std::string& text) {
+  return SDL_SetClipboardText(Cp1252ToUtf8(text).c_str()) == 0;
+}
+
+std::string SdlWindowSystem::GetClipboardText() {
+  if (!SDL_HasClipboardText()) return std::string();
+  char* text = SDL_GetClipboardText();
+  std::string result = text != nullptr ? Utf8ToCp1252(text) : std::string();
+  SDL_free(text);
+  return result;
+}
+
+void SdlWindowSystem::MessageBeep() {
+  // The wave output's beep stands in where it is installed; a terminal bell otherwise.
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// The window system users run: SDL2 with SDL2_ttf, the face found through fontconfig.
+#ifndef ZENTAFLUX_PLATFORM_SDL_SDL_WINDOW_H_
+#define ZENTAFLUX_PLATFORM_SDL_SDL_WINDOW_H_
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/window.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace platform {
+
+class SdlWindowSystem : public WindowSystem {
+ public:
+  SdlWindowSystem();
+  ~SdlWindowSystem() override;
+
+  // Opens the video subsystem; false (with error()) when there is no display.
+  bool Initialize();
+  const std::string& error() const { return error_; }
+  // Test access: the colour drawn at a client pixel, as 0x00RRGGBB.
+  uint32_t ReadPixel(int x, int y);
+
+  WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
+                                WindowProc proc) override;
+  void ShowMainWindow(WindowHandle window, bool maximized) override;
+  void DestroyMainWindow(WindowHandle window) override;
+  void SetWindowProc(WindowHandle window, WindowProc proc) override;
+  void SetWindowTitle(WindowHandle window, const std::string& title_cp1252) override;
+  Rect GetWindowRect(WindowHandle window) override;
+  bool IsActiveWindow(WindowHandle window) override;
+  bool HasFocus(WindowHandle window) override;
+  int GetSystemMetric(Metric metric) override;
+  Rect GetWorkArea() override;
+  void PostMessage(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) override;
+  void PostQuitMessage(int code) override;
+  bool PeekMessage(Message* out, WindowHandle window) override;
+  void WaitMessage() override;
+  LResult DispatchMessage(const Message& message) override;
+  LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
+                        LParam lparam) override;
+  bool IsKeyDown(uint8_t virtual_key) override;
+  bool IsAnyMouseButtonDown() override;
+  FontHandle CreateFont(const FontSpec& spec) override;
+  void DeleteFont(FontHandle font) override;
+  TextMetrics GetTextMetrics(FontHandle font) override;
+  void DrawText(WindowHandle window, FontHandle font, int x, int y, const uint8_t* text,
+                size_t count, RgbColor foreground, RgbColor background) override;
+  void FillRect(WindowHandle window, const Rect& rect, RgbColor color) override;
+  void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) override;
+  void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) override;
+  void InvalidateRect(WindowHandle window, const Rect* rect) override;
+  void UpdateWindow(WindowHandle window) override;
+  Rect BeginPaint(WindowHandle window) override;
+  void EndPaint(WindowHandle window) override;
+  void CreateCaret(WindowHandle window, int width, int height) override;
+  void SetCaretPos(int x, int y) override;
+  void ShowCaret() override;
+  void DestroyCaret() override;
+  bool SetClipboardText(const std::string& text_cp1252) override;
+  std::string GetClipboardText() override;
+  void MessageBeep() override;
+
+ private:
+  struct Font;
+  void Enqueue(const Message& m);
+  void TranslateEvent(const SDL_Event& e);
+  void PollEvents();
+  void Present();
+  Font* FindFont(FontHandle font);
+  void EnsureCanvas(int width, int height);
+
+  std::string error_;
+  bool initialized_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* canvas_ = nullptr;
+  WindowHandle handle_ = 0;
+  WindowProc proc_ = nullptr;
+  std::mutex mutex_;
+  std::deque<Message> queue_;
+  uint32_t wake_event_ = 0;
+  uint8_t current_modifiers_ = 0;
+  bool dirty_ = false;
+  bool invalid_ = false;
+  bool shown_ = false;
+  Rect invalid_rect_;
+  bool caret_exists_ = false, caret_visible_ = false;
+  int caret_x_ = 0, caret_y_ = 0, caret_w_ = 0, caret_h_ = 0;
+  std::map<FontHandle, std::unique_ptr<Font>> fonts_;
+  FontHandle next_font_ = 1;
+};
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_SDL_SDL_WINDOW_H_

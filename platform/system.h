@@ -1,0 +1,94 @@
+// The system services the family uses besides the window: the few registry values it reads,
+// the program's own folder and the system-wide settings folder, and the processes it starts.
+// Texts crossing this interface are Windows-1252, as everywhere inside the program; the
+// backend converts file names to and from UTF-8.
+#ifndef ZENTAFLUX_PLATFORM_SYSTEM_H_
+#define ZENTAFLUX_PLATFORM_SYSTEM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The path separator on this system; the program builds every path with it.
+inline constexpr char kPathSeparator = '/';
+
+// ---- Registry stand-in ---------------------------------------------------------------------
+// Only the values the family reads exist: the AppData and the user's shell folders under
+// HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders" (the XDG folders),
+// and the default value of HKLM "SOFTWARE\TCTS\Mbrola\databases\<voice>" (the installed MBROLA
+// voice file). Key paths and value names are compared without regard to letter case.
+
+enum class RegistryHive { kCurrentUser, kLocalMachine };
+inline constexpr uint32_t kRegistryString = 1;  // REG_SZ
+
+// Whether the key exists (the stand-in's keys are fixed; the voice keys exist when the voice
+// file is installed).
+bool RegistryKeyExists(RegistryHive hive, const std::string& key_path);
+// The value's type and bytes as the registry stores them (a string ends in its zero byte).
+// An empty value name reads the key's default value. False when key or value is missing.
+bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                        const std::string& value_name, uint32_t& type, std::string& data);
+
+// ---- Folders -------------------------------------------------------------------------------
+
+// The folder of the running program, without a trailing separator.
+std::string ProgramFolder();
+// The system-wide settings folder (where the Windows folder would be): $QUILAR_SYSTEM_DIR when
+// set and not empty, else the installation's etc/ beside the program's bin/
+// (<prefix>/bin/../etc), without a trailing separator.
+std::string SystemFolder();
+// The installation's data (<prefix>/share/zentaflux beside the program's bin/), where the
+// built-in defaults of the family's folders point; without a trailing separator.
+std::string InstalledDataFolder();
+// The user's settings home: $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config;
+// empty when neither can be found.
+std::string UserConfigFolder();
+// `path` when it names an existing entry; otherwise the entry of its folder whose name equals
+// its last component without regard to letter case, when there is one; otherwise `path`.
+std::string MatchFileCase(const std::string& path);
+// Whether `path` (matched without regard to letter case, as MatchFileCase does) is a file; a
+// folder of that name does not count.
+bool FileExists(const std::string& path_cp1252);
+// The file-system path of a program text (Windows-1252 to UTF-8).
+std::string NativePath(const std::string& path_cp1252);
+// A file-system name as a program text (UTF-8 to Windows-1252).
+std::string ProgramText(const std::string& native_name);
+
+// ---- Processes -----------------------------------------------------------------------------
+// Programs are started from an argument vector (never through a shell), watched and stopped by
+// the id we were given. A program name without a separator is searched in PATH.
+
+using ProcessId = int32_t;  // 0: no process
+
+struct ProcessOptions {
+  bool hidden = true;                  // no window of its own (nothing to do for console programs)
+  bool null_standard_handles = false;  // standard input, output and error on /dev/null
+};
+
+// Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no
+// descriptor of ours except the standard handles (which go to /dev/null when asked).
+ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
+// True while a process we started has not ended. An ended one is collected here (it leaves no
+// zombie); its exit code stays known until WaitProcess is called for it.
+bool IsProcessIdRunning(ProcessId pid);
+// Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
+// already gone.
+bool KillProcess(ProcessId pid, bool force = false);
+// Waits until the process ends and forgets it; its exit code, or -1 (ended by a signal, not
+// ours, or already forgotten).
+int WaitProcess(ProcessId pid);
+
+// One running process of the machine, as the process table shows it.
+struct ProcessEntry {
+  ProcessId pid = 0;
+  std::string executable;  // the full path of its program when known, else its name
+};
+// Every live process of the machine (ended ones waiting to be collected are left out). A
+// process that ends while the table is read is simply missing.
+std::vector<ProcessEntry> ListProcesses();
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_SYSTEM_H_

@@ -1,0 +1,21 @@
+// The speech engine facade: one external speech engine at a time, chosen by its type.
+#ifndef ZENTAFLUX_SPEECH_KXSAPI_H_
+#define ZENTAFLUX_SPEECH_KXSAPI_H_
+
+#include <cstdint>
+#include <string>
+
+// 3 the Portuguese engine, 4 SAPI 4, 54 SAPI 5 (second pair), other SAPI 5 (classic: other SAPI
+// 4, 5 SAPI 5).
+extern int32_t SpeechEngineType;
+constexpr uint32_t SpeechWakeUpMessage = 2980;  // only ends a wait
+
+bool OpenSpeechEngine(int32_t voice, int32_t rate, int32_t pitch, int32_t engine_type,
+                      const std::string& output_file);
+void CloseSpeechEngine();
+void SpeakWithEngine(const std::string& text);
+bool IsEngineSpeaking(uint8_t mode);
+void StopEngine();
+void InitializeSpeechEngines();
+
+#endif  // ZENTAFLUX_SPEECH_KXSAPI_H_

@@ -1,0 +1,295 @@
+// The family utilities: registry stand-in, recursive listing, process lookup and start.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "console/mftdirs.h"
+#include "console/minireg.h"
+#include "console/pipe.h"
+#include "platform/system.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zftest::ScopedEnv;
+using zftest::TempFolder;
+
+constexpr char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+
+TEST(LastCharPosTest, Table) {
+  struct Case {
+    char c;
+    const char* s;
+    int32_t want;
+  } cases[] = {{'\\', "", 0},   {'\\', "abc", 0}, {'\\', "a\\b\\c", 4},
+               {'\\', "\\", 1}, {'x', "xax", 3},  {'\\', "key\\", 4}};
+  for (const Case& c : cases) EXPECT_EQ(LastCharPos(c.c, c.s), c.want) << c.s;
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  TempFolder home_;
+  ScopedEnv env_;
+  void SetUp() override {
+    env_.Set("HOME", home_.path());
+    env_.Set("XDG_CONFIG_HOME", std::nullopt);
+  }
+};
+
+TEST_F(RegistryTest, AppDataIsTheSettingsHome) {
+  std::string text = "old";
+  ASSERT_TRUE(
+      ReadRegistryText(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "AppData", text));
+  EXPECT_EQ(text, home_.path() + "/.config");
+  env_.Set("XDG_CONFIG_HOME", home_ / "cfg");
+  // Key and value names in any letter case.
+  ASSERT_TRUE(ReadRegistryText(
+      RegistryRoot::kCurrentUser,
+      "SOFTWARE\\microsoft\\Windows\\CurrentVersion\\Explorer\\SHELL FOLDERS\\appdata", text));
+  EXPECT_EQ(text, home_ / "cfg");
+}
+
+TEST_F(RegistryTest, UserFoldersFromUserDirsOrHome) {
+  home_.Write(".config/user-dirs.dirs",
+              "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/Musica\"\r\n"
+              "XDG_VIDEOS_DIR=\"/srv/videos\"\n");
+  std::string text;
+  ASSERT_TRUE(
+      ReadRegistryText(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "My Music", text));
+  EXPECT_EQ(text, home_ / "Musica");
+  ASSERT_TRUE(
+      ReadRegistryText(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "my video", text));
+  EXPECT_EQ(text, "/srv/videos");
+  ASSERT_TRUE(
+      ReadRegistryText(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "Personal", text));
+  EXPECT_EQ(text, home_ / "Documents");
+  ASSERT_TRUE(
+      ReadRegistryText(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "Desktop", text));
+  EXPECT_EQ(text, home_ / "Desktop");
+}
+
+TEST_F(RegistryTest, MissesLeaveTheTextAlone) {
+  const std::string paths[] = {
+      "AppData",                                        // no "\" at all
+      std::string(kShellFolders) + "Cookies",           // a value nobody stands in for
+      std::string(kShellFolders),                       // the key's default value
+      "Software\\Elsewhere\\AppData",                   // a key that does not exist
+      "SOFTWARE\\TCTS\\Mbrola\\databases\\zz9\\",       // a voice that is not installed
+      "SOFTWARE\\TCTS\\Mbrola\\databases\\..\\etc\\",   // not a voice name
+      "SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\Other",  // only the default value exists
+  };
+  for (const std::string& path : paths) {
+    std::string text = "unchanged";
+    EXPECT_FALSE(ReadRegistryText(RegistryRoot::kLocalMachine, path, text)) << path;
+    EXPECT_FALSE(ReadRegistryText(RegistryRoot::kCurrentUser, path, text)) << path;
+    EXPECT_EQ(text, "unchanged");
+  }
+  // A value of another type than the one wanted.
+  std::string data = "unchanged";
+  uint32_t size = 7;
+  EXPECT_FALSE(ReadRegistryValue(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "AppData",
+                                 4, data, size));
+  EXPECT_EQ(data, "unchanged");
+  EXPECT_EQ(size, 7u);
+  // Without a home there is no settings home either.
+  env_.Set("HOME", std::nullopt);
+  std::string text = "unchanged";
+  EXPECT_FALSE(
+      ReadRegistryText(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "AppData", text));
+  EXPECT_EQ(text, "unchanged");
+}
+
+TEST_F(RegistryTest, StringValueKeepsItsZeroByte) {
+  std::string data;
+  uint32_t size = 0;
+  ASSERT_TRUE(ReadRegistryValue(RegistryRoot::kCurrentUser, std::string(kShellFolders) + "AppData",
+                                REG_SZ, data, size));
+  EXPECT_EQ(size, data.size());
+  EXPECT_EQ(data.back(), '\0');
+}
+
+TEST_F(RegistryTest, MbrolaVoiceFolderWhenInstalled) {
+  if (!fs::exists("/usr/share/mbrola/br4/br4")) {
+    GTEST_SKIP() << "the br4 voice is not installed (Debian package mbrola-br4)";
+  }
+  std::string text = "br4";
+  ASSERT_TRUE(ReadRegistryText(RegistryRoot::kLocalMachine,
+                               "SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\", text));
+  EXPECT_EQ(text, "/usr/share/mbrola/br4/br4");
+}
+
+// ---- ListFilesRecursive --------------------------------------------------------------------
+
+TEST(ListFilesTest, HiddenFilesNestedFoldersInNameOrder) {
+  TempFolder t;
+  t.Write("b.txt", "");
+  t.Write(".hidden", "");
+  t.Write("A.txt", "");
+  t.Write("sub/z.mp3", "");
+  t.Write("sub/deeper/y.wav", "");
+  t.Write("Tail/x", "");
+  fs::create_directories(t / "empty");
+  std::vector<std::string> list = {"kept"};
+  ListFilesRecursive(t.path(), list);
+  EXPECT_EQ(list,
+            (std::vector<std::string>{"kept", t / ".hidden", t / "A.txt", t / "b.txt",
+                                      t / "sub/deeper/y.wav", t / "sub/z.mp3", t / "Tail/x"}));
+}
+
+TEST(ListFilesTest, TrailingSeparatorGivesNoDoubleSeparator) {
+  TempFolder t;
+  t.Write("sub/f", "");
+  std::vector<std::string> list;
+  ListFilesRecursive(t.path() + "/", list);
+  EXPECT_EQ(list, std::vector<std::string>{t / "sub/f"});
+}
+
+TEST(ListFilesTest, LinkLoopIsNotFollowed) {
+  TempFolder t;
+  t.Write("a/f", "");
+  t.Write("other/g", "");
+  fs::create_directory_symlink(t.path(), t / "a/back");     // up, and from there into "a"
+  fs::create_directory_symlink(t / "a", t / "a/self");      // into itself
+  fs::create_directory_symlink(t / "other", t / "a/side");  // elsewhere: followed
+  fs::create_symlink(t / "nowhere", t / "a/broken");        // a dangling link is a name
+  std::vector<std::string> list;
+  ListFilesRecursive(t / "a", list);
+  EXPECT_EQ(list, (std::vector<std::string>{t / "a/back/other/g", t / "a/broken", t / "a/f",
+                                            t / "a/side/g"}));
+}
+
+TEST(ListFilesTest, MissingEmptyOrUnreadableFolderAddsNothing) {
+  TempFolder t;
+  std::vector<std::string> list;
+  ListFilesRecursive(t / "missing", list);
+  ListFilesRecursive("", list);
+  ListFilesRecursive(t.path(), list);
+  EXPECT_TRUE(list.empty());
+  t.Write("locked/f", "");
+  t.Write("open/g", "");
+  fs::permissions(t / "locked", fs::perms::none);
+  ListFilesRecursive(t.path(), list);
+  if (geteuid() != 0) {
+    EXPECT_EQ(list, std::vector<std::string>{t / "open/g"});
+  }
+  fs::permissions(t / "locked", fs::perms::owner_all);
+}
+
+// ---- Processes -----------------------------------------------------------------------------
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  TempFolder t_;
+  std::string probe_name_ = "zfprobe" + std::to_string(getpid());
+  std::string probe_;
+  void SetUp() override {
+    // A copy of sleep under a name that nothing else on the machine has.
+    probe_ = t_ / probe_name_;
+    fs::copy_file("/bin/sleep", probe_);
+    fs::permissions(probe_, fs::perms::owner_all);
+  }
+  static char StateOf(platform::ProcessId pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+  }
+};
+
+TEST_F(ProcessTest, RunningEndedAndZombie) {
+  platform::ProcessId pid = platform::StartProcess({probe_, "30"}, {});
+  ASSERT_NE(pid, 0);
+  std::string upper = probe_name_;
+  for (char& c : upper) c = static_cast<char>(toupper(c));
+  std::string upper_path = probe_;
+  for (char& c : upper_path) c = static_cast<char>(toupper(c));
+  EXPECT_TRUE(IsProcessRunning(upper + ".EXE"));
+  EXPECT_TRUE(IsProcessRunning(probe_name_));
+  EXPECT_TRUE(IsProcessRunning(upper_path));
+  EXPECT_FALSE(IsProcessRunning(probe_name_ + "x"));
+  EXPECT_FALSE(IsProcessRunning(""));
+  EXPECT_TRUE(platform::IsProcessIdRunning(pid));
+
+  EXPECT_TRUE(platform::KillProcess(pid));
+  EXPECT_EQ(platform::WaitProcess(pid), -1);  // ended by a signal
+  EXPECT_FALSE(IsProcessRunning(probe_name_));
+  EXPECT_FALSE(platform::IsProcessIdRunning(pid));
+  EXPECT_FALSE(platform::KillProcess(pid));
+
+  // Ended but not yet collected: a zombie does not run.
+  pid = platform::StartProcess({probe_, "0"}, {});
+  ASSERT_NE(pid, 0);
+  for (int i = 0; i < 400 && StateOf(pid) != 'Z'; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(StateOf(pid), 'Z');
+  EXPECT_FALSE(IsProcessRunning(probe_name_));
+  EXPECT_FALSE(platform::IsProcessIdRunning(pid));  // collects it
+  EXPECT_EQ(StateOf(pid), 0);
+  EXPECT_EQ(platform::WaitProcess(pid), 0);
+}
+
+TEST_F(ProcessTest, StandardHandlesOnNullAndNothingInherited) {
+  // A descriptor of ours that a child would inherit unless it is closed for it.
+  std::FILE* inheritable = std::fopen("/dev/zero", "r");
+  ASSERT_NE(inheritable, nullptr);
+  platform::ProcessOptions options;
+  options.null_standard_handles = true;
+  platform::ProcessId pid = platform::StartProcess({probe_, "30"}, options);
+  std::fclose(inheritable);
+  ASSERT_NE(pid, 0);
+  const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  // The program may open files of its own while it starts; a descriptor we passed on would
+  // stay. Look until only the standard ones are left.
+  std::map<std::string, fs::path> fds;
+  for (int i = 0; i < 400; ++i) {
+    fds.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(fd_dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code link_ec;
+      fs::path target = fs::read_symlink(it->path(), link_ec);
+      if (!link_ec) fds[it->path().filename().string()] = target;
+    }
+    if (fds.size() == 3 &&
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == probe_) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(fds, (std::map<std::string, fs::path>{
+                     {"0", "/dev/null"}, {"1", "/dev/null"}, {"2", "/dev/null"}}));
+  platform::KillProcess(pid, true);
+  platform::WaitProcess(pid);
+}
+
+TEST_F(ProcessTest, StartRedirected) {
+  EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));
+  // An argument is one argument: no shell ever sees it.
+  EXPECT_TRUE(StartRedirectedProcess({probe_, "0; touch " + (t_ / "pwned")}));
+  EXPECT_FALSE(StartRedirectedProcess({t_ / "no-such-program"}));
+  EXPECT_FALSE(StartRedirectedProcess({}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(t_ / "pwned"));
+  EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));  // collects the ended ones
+}
+
+TEST_F(ProcessTest, LookupWhileProcessesComeAndGo) {
+  std::vector<platform::ProcessId> pids;
+  for (int round = 0; round < 20; ++round) {
+    pids.push_back(platform::StartProcess({probe_, "0.01"}, {}));
+    IsProcessRunning(probe_name_);
+    IsProcessRunning("no-such-program.exe");
+  }
+  for (platform::ProcessId pid : pids) EXPECT_EQ(platform::WaitProcess(pid), 0);
+  EXPECT_FALSE(IsProcessRunning(probe_name_));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <iostream>
+
+#include "tests/support/fake_console.h"
+
+namespace {
+
+using WindowTest = FakeConsoleTest;
+
+TEST_F(WindowTest, SizesTheWindowToItsCells) {
+  OpenConsoleWindow();
+  // Fake metrics: a 1024 x 734 work area gives 13 x 28 cells; frame 4, caption 20.
+  EXPECT_EQ(ws.outer_width(), 2 * 4 + 13 * 80);
+  EXPECT_EQ(ws.outer_height(), 2 * 4 + 28 * 25 + 20);
+  const auto& mm = ws.min_max();
+  EXPECT_EQ(mm.max_track_width, 1024 + 8);  // no wider than the 1024-pixel screen
+  EXPECT_EQ(mm.max_track_height, 720 + 8);
+  EXPECT_EQ(mm.min_track_width, 8 + 16 * 13);
+  EXPECT_EQ(mm.min_track_height, 8 + 4 * 28 + 20);
+}
+
+TEST_F(WindowTest, StandardOutputWritesToTheScreen) {
+  std::cout << "Ol\xE1, mundo" << 42;
+  EXPECT_TRUE(ws.window_exists());
+  EXPECT_EQ(ws.RowText(0), "Ol\xE1, mundo42");
+}
+
+TEST_F(WindowTest, CloseBoxEndsTheProgram) {
+  std::cout << "x";
+  ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  EXPECT_THROW(Pump(), platform::HaltRequested);
+  EXPECT_FALSE(ConsoleCreated);
+  EXPECT_FALSE(ws.window_exists());
+}
+
+TEST_F(WindowTest, AltF4ReachesCloseThroughTheDefaultProcedure) {
+  std::cout << "x";
+  ws.PressKey(platform::VK_F4, platform::kModAlt);
+  EXPECT_THROW(Pump(), platform::HaltRequested);
+}
+
+TEST_F(WindowTest, QuitMessageEndsTheProgram) {
+  std::cout << "x";
+  ws.PostQuitMessage(0);
+  EXPECT_THROW(Pump(), platform::HaltRequested);
+}
+
+int g_block_done = 0;
+void CountBlockDone(platform::WindowHandle, platform::WParam, platform::LParam) { ++g_block_done; }
+
+TEST_F(WindowTest, ClosingDoesNotReenterOnAnotherCloseQuitOrBlockDone) {
+  std::cout << "x";
+  g_block_done = 0;
+  WaveDoneHook = {true, &CountBlockDone};
+  ws.TypeText("abc");
+  ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  ws.PostQuitMessage(0);
+  ws.PostMessage(ConsoleWindow, platform::MM_WOM_DONE, 0, 0);
+  int halts = 0;
+  try {
+    Pump();
+  } catch (const platform::HaltRequested&) {
+    ++halts;
+  }
+  EXPECT_EQ(halts, 1);
+  EXPECT_EQ(KeyQueueCount(), 0);
+  EXPECT_EQ(g_block_done, 0);
+  WaveDoneHook = {};
+}
+
+TEST_F(WindowTest, BlockDoneGoesToTheHookOrTheDefaultProcedure) {
+  std::cout << "x";
+  g_block_done = 0;
+  const int before = ws.default_procs();
+  ws.PostMessage(ConsoleWindow, platform::MM_WOM_DONE, 0, 0);
+  Pump();
+  EXPECT_EQ(ws.default_procs(), before + 1);
+  WaveDoneHook = {true, &CountBlockDone};
+  ws.PostMessage(ConsoleWindow, platform::MM_WOM_DONE, 0, 0);
+  Pump();
+  EXPECT_EQ(g_block_done, 1);
+  WaveDoneHook = {};
+}
+
+TEST_F(WindowTest, PauseSleepsThenPumps) {
+  std::cout << "x";
+  const uint32_t t0 = clock.TickCount();
+  ws.TypeText("p");
+  PauseMilliseconds(0);
+  EXPECT_EQ(clock.TickCount(), t0);
+  EXPECT_EQ(KeyQueueCount(), 1);
+  PauseMilliseconds(20);
+  EXPECT_EQ(clock.TickCount(), t0 + 20);
+}
+
+TEST_F(WindowTest, RepaintDrawsFromTheBuffers) {
+  std::cout << "linha\r\noutra";
+  ws.ClearDraws();
+  ws.InvalidateRect(ConsoleWindow, nullptr);
+  Pump();
+  EXPECT_GE(ws.paints(), 1);
+  EXPECT_EQ(ws.RowText(0), "linha");
+  EXPECT_EQ(ws.RowText(1), "outra");
+  EXPECT_FALSE(ws.draws().empty());
+}
+
+TEST_F(WindowTest, FocusShowsTheCaretOnlyWhileReading) {
+  std::cout << "x";
+  ws.SetFocus(false);
+  Pump();
+  EXPECT_FALSE(ConsoleFocused);
+  ws.SetFocus(true);
+  Pump();
+  EXPECT_TRUE(ConsoleFocused);
+  EXPECT_FALSE(ws.caret_visible());
+}
+
+TEST_F(WindowTest, ServicesClipboardDateAndTime) {
+  std::cout << "x";
+  CopyTextToClipboard("copiado");
+  EXPECT_EQ(ws.clipboard(), "copiado");
+  ws.set_clipboard(std::string(300, 'c'));
+  char buf[256];
+  PasteTextFromClipboard(buf, sizeof(buf));
+  EXPECT_EQ(std::string(buf), std::string(255, 'c'));
+  std::string unchanged = "keep";
+  PasteTextFromClipboard(unchanged.data(), 0);
+  EXPECT_EQ(unchanged, "keep");
+
+  platform::LocalDateTime now;
+  now.year = 2026, now.month = 12, now.day = 13, now.day_of_week = 0;
+  now.hour = 13, now.minute = 45, now.second = 30, now.millisecond = 789;
+  clock.set_now(now);
+  uint16_t y, mo, d, dow, h, mi, s, hs;
+  GetDateParts(y, mo, d, dow);
+  GetTimeParts(h, mi, s, hs);
+  EXPECT_EQ(std::vector<uint16_t>({y, mo, d, dow, h, mi, s, hs}),
+            std::vector<uint16_t>({2026, 12, 13, 0, 13, 45, 30, 78}));
+}
+
+}  // namespace

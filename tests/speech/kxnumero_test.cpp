@@ -1,0 +1,154 @@
+#include "speech/kxnumero.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "speech/kxtradut.h"
+#include "tests/speech/wave_recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NumberToWordsTest, Table) {
+  const struct {
+    int32_t n;
+    std::string words;
+  } cases[] = {
+      {0, "zero"},
+      {7, "sete"},
+      {10, "dez"},
+      {17, "dezessete"},
+      {21, "vinte e um"},
+      {100, "cem"},
+      {101, "cento e um"},
+      {110, "cento e dez"},
+      {120, "cento e vinte"},
+      {999, "novecentos e noventa e nove"},
+      {1000, "mil "},
+      {1001, "mil e um"},
+      {1205, "mil e duzentos e cinco"},
+      {2000, "dois mil "},
+      {999999, "novecentos e noventa e nove mil e novecentos e noventa e nove"},
+      {1000000, "um milh\xE3o "},
+      {2001000,
+       "dois milh\xF5"
+       "es e um mil "},
+      {1000000000, "um bilh\xE3o "},
+      {2147483647,
+       "dois bilh\xF5"
+       "es cento e quarenta e sete milh\xF5"
+       "es quatrocentos e oitenta e tres mil e seiscentos e quarenta e sete"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberToWords(c.n), c.words) << c.n;
+  EXPECT_EQ(HundredsToWords("000"), "");
+  EXPECT_EQ(HundredsToWords("100"), "cem");
+  EXPECT_EQ(NumberGroupToWords("000000000001000", 3), "um mil ");
+}
+
+TEST(NumberWordRecordingsTest, NamesAndFeminine) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(NumberWordRecordings("mil e duzentos e cinco", false),
+            (V{"_mil", "_e", "_duzento", "_e", "_cinco"}));
+  EXPECT_EQ(NumberWordRecordings("dezessete dezesseis quatrocentos ", false),
+            (V{"_dezeset", "_dezesse", "_quatroc"}));
+  EXPECT_EQ(NumberWordRecordings("um milh\xE3o trilh\xF5"
+                                 "es",
+                                 false),
+            (V{"_um", "_milhao", "_trilhoe"}));
+  EXPECT_EQ(NumberWordRecordings("vinte e um", true), (V{"_vinte", "_e", "_uma"}));
+  EXPECT_EQ(NumberWordRecordings("dois", true), (V{"_duas"}));
+  EXPECT_EQ(NumberWordRecordings("um e dois", false), (V{"_um", "_e", "_dois"}));
+}
+
+TEST(DateAndTimeTest, Pieces) {
+  using P = std::vector<SpokenPiece>;
+  EXPECT_EQ(WeekdayOfDate(17, 12, 2026), 4);
+  EXPECT_EQ(WeekdayOfDate(1, 1, 2000), 6);
+  EXPECT_EQ(WeekdayOfDate(29, 2, 2024), 4);
+  EXPECT_EQ(DatePieces(1, 1, 2024), (P{{false, "_Segunda"},
+                                       {false, "_primeir"},
+                                       {false, "_de"},
+                                       {false, "_Janeiro"},
+                                       {false, "_de"},
+                                       {true, "dois mil "},
+                                       {false, "_e"},
+                                       {true, "vinte e quatro"}}));
+  EXPECT_EQ(DatePieces(12, 9, 2000), (P{{false, "_Terca"},
+                                        {true, "doze"},
+                                        {false, "_de"},
+                                        {false, "_Setembr"},
+                                        {false, "_de"},
+                                        {true, "dois mil "}}));
+  // Outside this century the whole year is spoken.
+  EXPECT_EQ(DatePieces(25, 12, 1999).back(),
+            (SpokenPiece{true, "mil e novecentos e noventa e nove"}));
+  EXPECT_EQ(DatePieces(3, 2, 2105).back(), (SpokenPiece{true, "dois mil e cento e cinco"}));
+  EXPECT_EQ(TimePieces(1, 1),
+            (P{{true, "um", true}, {false, "_hora"}, {true, "um"}, {false, "_minuto"}}));
+  EXPECT_EQ(TimePieces(12, 0), (P{{true, "doze", true}, {false, "_horas"}}));
+  EXPECT_EQ(TimePieces(0, 30),
+            (P{{true, "zero", true}, {false, "_hora"}, {true, "trinta"}, {false, "_minutos"}}));
+}
+
+class NumberWordsPlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zf_kxnumero_" + std::to_string(std::random_device{}()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("_vinte", 1000, 20);
+    Write("_e", 300, 21);
+    Write("_uma", 400, 22);
+    Write("_cem", 40000, 23);  // more than a batch
+    std::ofstream(dir_ / "_dez.wav", std::ios::binary) << "RIFF short";
+    saved_ = SynthLettersFolder;
+    SynthLettersFolder = dir_.string() + "/";
+    Recorder().Clear();
+  }
+  void TearDown() override { SynthLettersFolder = saved_; }
+
+  void Write(const std::string& name, size_t samples, uint8_t value) {
+    std::vector<uint8_t> bytes(44, 0);
+    bytes.insert(bytes.end(), samples, value);
+    std::ofstream(dir_ / (name + ".wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path dir_;
+  std::string saved_;
+};
+
+TEST_F(NumberWordsPlayTest, JoinsWordsAndSkipsMissingOrShortOnes) {
+  PlayNumberWords("vinte e onze dez um", true);
+  ASSERT_EQ(Recorder().images.size(), 1u);
+  const auto& s = Recorder().images[0].samples;
+  ASSERT_EQ(s.size(), 1700u);
+  EXPECT_EQ(s[0], 20);
+  EXPECT_EQ(s[1000], 21);
+  EXPECT_EQ(s[1300], 22);
+  EXPECT_EQ(Recorder().images[0].rate, 11025u);
+}
+
+TEST_F(NumberWordsPlayTest, LongRecordingIsCutAndBatchesPlayedInTurn) {
+  PlayNumberWords("cem vinte", false);
+  ASSERT_EQ(Recorder().images.size(), 2u);
+  EXPECT_EQ(Recorder().images[0].samples.size(), 30000u);
+  EXPECT_EQ(Recorder().images[1].samples.size(), 1000u);
+}
+
+TEST_F(NumberWordsPlayTest, SpeakTimePlaysWordsAndRecordings) {
+  SpeakTime(21, 0);
+  ASSERT_EQ(Recorder().images.size(), 1u);
+  EXPECT_EQ(Recorder().images[0].samples.size(), 1700u);  // vinte e uma
+  ASSERT_EQ(Recorder().files.size(), 1u);
+  EXPECT_EQ(Recorder().files[0], dir_.string() + "/_horas.wav");
+}
+
+}  // namespace

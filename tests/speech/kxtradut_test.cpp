@@ -1,0 +1,256 @@
+#include "speech/kxtradut.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "speech/kxinter.h"
+#include "tests/speech/wave_recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Runs = std::vector<std::pair<int, int>>;  // (sample value, count); noise as value -1
+
+void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> Wave(size_t count, uint8_t value, bool extra_chunk = false) {
+  std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+  Put(b, 0, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  Put(b, 16, 4);
+  Put(b, 1, 2);
+  Put(b, 1, 2);
+  Put(b, 11025, 4);
+  Put(b, 11025, 4);
+  Put(b, 1, 2);
+  Put(b, 8, 2);
+  if (extra_chunk) {
+    b.insert(b.end(), {'L', 'I', 'S', 'T'});
+    Put(b, 60, 4);
+    b.insert(b.end(), 60, 0);
+  }
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  Put(b, static_cast<uint32_t>(count), 4);
+  b.insert(b.end(), count, value);
+  return b;
+}
+
+void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+Runs Merge(const Runs& in) {
+  Runs runs;
+  for (const auto& r : in) {
+    if (!runs.empty() && runs.back().first == r.first) {
+      runs.back().second += r.second;
+    } else {
+      runs.push_back(r);
+    }
+  }
+  return runs;
+}
+
+// Noise bursts (88..167) count as one value, also where they happen to hit 128.
+Runs ToRuns(const std::vector<uint8_t>& samples) {
+  Runs runs;
+  for (uint8_t s : samples) runs.push_back({(s >= 88 && s < 168 && s != 128) ? -1 : s, 1});
+  runs = Merge(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    bool beside_noise =
+        (i > 0 && runs[i - 1].first == -1) || (i + 1 < runs.size() && runs[i + 1].first == -1);
+    if (runs[i].first == 128 && runs[i].second < 5 && beside_noise) runs[i].first = -1;
+  }
+  return Merge(runs);
+}
+
+std::vector<std::pair<std::string, bool>> g_requests;
+void RecordRequest(const std::string& name, bool found) { g_requests.push_back({name, found}); }
+
+class DiphoneSynthesizerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("zf_kxtradut_" + std::to_string(std::random_device{}()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "config/Quilar");
+    fs::create_directories(root_ / "difones");
+    fs::create_directories(root_ / "letras");
+    // The units, each a run of one sample value.
+    const std::map<std::string, std::pair<uint16_t, uint8_t>> units = {
+        {"$KAZ", {1000, 10}},   {"$A", {500, 11}},      {"$P", {800, 12}},
+        {"$OCIRC", {600, 13}},  {"$ACIRC", {700, 14}},  {"$NN", {400, 15}},
+        {"$LONGA", {1200, 16}}, {"$SHORTA", {800, 17}}, {"$BIGA", {65000, 18}},
+    };
+    std::vector<uint8_t> ind, dif;
+    for (const auto& [name, unit] : units) {
+      ind.push_back(static_cast<uint8_t>(name.size()));
+      for (size_t i = 0; i < 8; ++i) ind.push_back(i < name.size() ? name[i] : 'x');
+      Put(ind, unit.first, 2);
+      Put(ind, static_cast<uint32_t>(dif.size()), 4);
+      dif.insert(dif.end(), unit.first, unit.second);
+    }
+    ind.push_back(3);  // a trailing partial record is ignored
+    Write(root_ / "difones/DIFONES2.IND", ind);
+    Write(root_ / "difones/DIFONES2.DIF", dif);
+    std::ofstream(root_ / "difones/portug.exc") << "";
+    Write(root_ / "letras/_65.wav", Wave(500, 65, true));
+    Write(root_ / "letras/_66.wav", Wave(70000, 66));
+    Write(root_ / "letras/_67.wav", {'R', 'I', 'F', 'F', 0, 0});
+    WriteSettings(true);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  }
+
+  static void WriteSettings(bool with_letters) {
+    std::ofstream ini(root_ / "config/Quilar/Quilar.ini");
+    ini << "[TRADUTOR]\nDIRDIFONES=" << (root_ / "difones").string() << "\n";
+    if (with_letters) ini << "dirLetras=" << (root_ / "letras").string() << "\n";
+  }
+
+  void SetUp() override {
+    WriteSettings(true);
+    std::ofstream(root_ / "difones/regras.rgr") << "";
+    ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
+    SetDiphoneTrim(0, 0, 0);
+    Recorder().Clear();
+    g_requests.clear();
+    SetDiphoneRequestHook(RecordRequest);
+  }
+
+  void TearDown() override {
+    SetDiphoneRequestHook(nullptr);
+    CloseDiphoneSynthesizer();
+    InitializeDiphoneSynthesizer();
+  }
+
+  static Runs Speak(const std::string& phonetic) {
+    Recorder().Clear();
+    SynthesizePhonetic(phonetic);
+    return ToRuns(Recorder().Joined());
+  }
+
+  static fs::path root_;
+};
+
+fs::path DiphoneSynthesizerTest::root_;
+
+TEST_F(DiphoneSynthesizerTest, OpeningResults) {
+  CloseDiphoneSynthesizer();
+  WriteSettings(false);
+  EXPECT_EQ(OpenDiphoneSynthesizer(), 1);  // no letters folder
+  CloseDiphoneSynthesizer();
+  WriteSettings(true);
+  fs::remove(root_ / "difones/regras.rgr");
+  EXPECT_EQ(OpenDiphoneSynthesizer(), 2);  // the database opens, the rules do not
+  CloseDiphoneSynthesizer();
+  CloseDiphoneSynthesizer();     // closing twice closes nothing more
+  SynthesizePhonetic("[kaza]");  // closed: nothing happens
+  EXPECT_TRUE(Recorder().images.empty());
+  std::ofstream(root_ / "difones/regras.rgr") << "";
+  EXPECT_EQ(OpenDiphoneSynthesizer(), 0);
+  EXPECT_EQ(DiphoneDatabaseName, "DIFONES2");
+}
+
+TEST_F(DiphoneSynthesizerTest, Fallbacks) {
+  const struct {
+    std::string phonetic;
+    Runs runs;
+  } cases[] = {
+      {"[kaza]", {{10, 900}, {11, 500}}},  // $kaza: $kaz at 0.9, then $a
+      {"[p^]", {}},                        // $pCIRC: six characters, nothing
+      {"[po^]", {{12, 720}, {13, 600}}},   // $poCIRC: $p at 0.9, $oCIRC
+      {"[a~]", {{14, 630}, {15, 360}}},    // $aTIL: $aCIRC at 0.9, $nn at 0.9
+      {"[s]", {{-1, 300}}},                // a missing short unit is noise
+      {"[ /_A]", {{65, 500}}},             // a letter recording
+      {"[ /_B]", {{66, 63956}}},           // cut to an empty buffer's room
+      {"[ /_C]", {}},                      // not a wave: nothing
+      {"[ /_\x05]", {{-1, 300}}},          // missing recording of code 5: noise
+      {"[ /_Z]", {}},                      // missing recording: nothing
+  };
+  for (const auto& c : cases) EXPECT_EQ(Speak(c.phonetic), c.runs) << c.phonetic;
+}
+
+TEST_F(DiphoneSynthesizerTest, RequestsFollowTheCuttingRules) {
+  Speak("[kaza]");
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"$kaza", false}, {"$kaz", true}, {"$a", true}};
+  EXPECT_EQ(g_requests, expected);
+  g_requests.clear();
+  SynthesizeWord("pay", 1.0);   // a final semivowel after a vowel
+  SynthesizeWord("pa~w", 1.0);  // after a nasal mark
+  SynthesizeWord("pras", 1.0);  // two consonants, then a final consonant
+  std::vector<std::string> names;
+  for (const auto& r : g_requests) names.push_back(r.first);
+  const std::vector<std::string> want = {
+      "$pa",     "$p",  "$a",     "$ay",    "$a",      "$y",                   // pay
+      "$paCIRC", "$p",  "$aCIRC", "$awTIL", "$awCIRC", "$a", "$wCIRC", "$nn",  // pa~w
+      "$p",      "$ra", "$r",     "$a",     "$s"};                             // pras
+  EXPECT_EQ(names, want);
+}
+
+TEST_F(DiphoneSynthesizerTest, Trims) {
+  SetDiphoneTrim(400, 1000, 0);
+  EXPECT_EQ(Speak("[longa]"), (Runs{{16, 1000}}));
+  EXPECT_EQ(Speak("[shorta]"), (Runs{{17, 800}}));
+  EXPECT_EQ(Speak("[lOnga]"), (Runs{{16, 1200}}));  // stressed: whole
+  SetDiphoneTrim(-5000, -10, 0);                    // never past the unit's end
+  EXPECT_EQ(Speak("[longa]"), (Runs{{16, 1200}}));
+  SetDiphoneTrim(5000, -10, 0);
+  EXPECT_EQ(Speak("[longa]"), (Runs{}));
+}
+
+TEST_F(DiphoneSynthesizerTest, PausesAndWordGap) {
+  SetDiphoneTrim(400, 0, 100);
+  EXPECT_EQ(Speak("[a][ /_,][a]"), (Runs{{11, 500}, {128, 4200}, {11, 500}}));
+  EXPECT_EQ(Speak("[a][ /_.]"), (Runs{{11, 500}, {128, 8100}}));
+  EXPECT_EQ(Speak("[a][ /_;]"), (Runs{{11, 500}, {128, 6100}}));
+  EXPECT_EQ(Speak("[a] a"), (Runs{{11, 500}, {128, 100}, {11, 500}}));
+  EXPECT_EQ(Speak("[a a]"), (Runs{{11, 1000}}));  // a blank joins without a gap
+}
+
+TEST_F(DiphoneSynthesizerTest, FullBufferIsPlayedInParts) {
+  SetDiphoneTrim(400, 0, 100);
+  Speak("[biga][biga]");
+  const auto& images = Recorder().images;
+  ASSERT_EQ(images.size(), 3u);
+  size_t total = 0;
+  for (const auto& image : images) {
+    EXPECT_LE(image.samples.size(), 63956u);
+    EXPECT_EQ(image.rate, 11025u);
+    EXPECT_EQ(image.bits, 8);
+    EXPECT_EQ(image.channels, 1);
+    total += image.samples.size();
+  }
+  EXPECT_EQ(total, 2u * 63956u + 100u);
+}
+
+TEST_F(DiphoneSynthesizerTest, MalformedTextStaysInside) {
+  for (const std::string text :
+       {"_", "[a_", "[~w]", "[^y]", "[", "]", "[ /", "a/b/c/d/e/f/g/h/i/j"}) {
+    Speak(text);
+  }
+  SynthesizeWord("~w", 1.0);
+  SynthesizeWord(std::string(100, 'a'), 1.0);
+  SynthesizeSyllable("_", 1.0);
+  SUCCEED();
+}
+
+TEST_F(DiphoneSynthesizerTest, WaveDataSize) {
+  std::ifstream good(root_ / "letras/_65.wav", std::ios::binary);
+  EXPECT_EQ(FindWaveDataSize(good), 500u);
+  std::ifstream bad(root_ / "letras/_67.wav", std::ios::binary);
+  EXPECT_EQ(FindWaveDataSize(bad), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The speech front on the fake sound device: what SpeakText and the other entry points play,
+// as a trace of recording names decoded from the blocks the device was given.
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "speech/kxfala.h"
+#include "speech/kxsettings.h"
+#include "speech/kxtradut.h"
+#include "tests/speech/wave_fixture.h"
+
+namespace zf_test {
+namespace {
+
+// Every test recording is 40 samples of one value of its own (1..100), so that the blocks
+// the device receives tell which recordings were played.
+const char* const kRecordings[] = {
+    "_zero", "_sete", "_cem", "_mil", "_cinco", "_MENOS", "_unknown", "_33", "_45",
+    "_46",   "_47",   "_49",  "_50",  "_51",    "_52",    "_53",      "_54", "_55",
+    "_58",   "_44",   "_40",  "_41",  "_um",    "_dois",  "ZFOLA"};
+
+class SpeechFrontTest : public WaveFixture {
+ protected:
+  void SetUp() override {
+    WaveFixture::SetUp();
+    letters_ = (dir_ / "letras").string() + "/";
+    sounds_ = (dir_ / "som").string();
+    std::filesystem::create_directories(letters_);
+    std::filesystem::create_directories(sounds_);
+    uint8_t value = 1;
+    for (const char* name : kRecordings) {
+      const std::string folder = name[0] == '_' ? letters_ : sounds_ + "/";
+      WriteFile(folder.substr(dir_.string().size() + 1) + name + ".wav",
+                Wave(11025, 8, 1, std::vector<uint8_t>(40, value)));
+      names_[value] = name;
+      ++value;
+    }
+    const char* stage = std::getenv("ZF_STAGE_DIR");
+    difones_ = std::string(stage != nullptr ? stage : "") + "/share/zentaflux/difones";
+    WriteSettings("");
+    InitializeSpeech();
+  }
+  void TearDown() override {
+    CloseDiphoneSynthesizer();
+    FinalizeSpeech();
+    WaveFixture::TearDown();
+  }
+
+  // The family settings file, with the test's folders and `more` after them.
+  void WriteSettings(const std::string& more) {
+    settings_home.Write("Quilar/Quilar.ini",
+                        "[TRADUTOR]\ndirLetras=" + letters_ + "\nDIRLETRAS=" + letters_ +
+                            "\nDIRDIFONES=" + difones_ +
+                            "\n[SINTETIZADOR]\nDIFONES2=DIFONES2\nDIFONES3=DIFONES2\n"
+                            "PAUSAPONTO2=222\nPAUSAPONTO3=333\n" +
+                            more);
+  }
+
+  void Start(int speed = 3) {
+    StartSpeech(speed, sounds_);
+    audio.ClearRecords();
+  }
+
+  // The recordings heard, in order; "~" for sound that is none of them (synthesized speech,
+  // clicks), "beep" for the beep.
+  std::vector<std::string> Heard() const {
+    std::vector<std::string> trace;
+    for (const auto& block : audio.blocks()) {
+      if (block.bytes.size() >= 512 && block.bytes[0] == 128 && block.bytes[1] == 112 &&
+          block.bytes[4] == 64) {
+        trace.push_back("beep");
+        continue;
+      }
+      int last = -1;
+      for (uint8_t b : block.bytes) {
+        if (b == 128 || b == last) continue;
+        last = b;
+        auto it = names_.find(b);
+        const std::string name = it != names_.end() ? it->second : "~";
+        if (name == "~" && !trace.empty() && trace.back() == "~") continue;
+        trace.push_back(name);
+      }
+    }
+    return trace;
+  }
+
+  std::string letters_, sounds_, difones_;
+  std::map<int, std::string> names_;
+};
+
+using Trace = std::vector<std::string>;
+
+TEST_F(SpeechFrontTest, TextsBecomeRecordings) {
+  Start();
+  const struct {
+    const char* text;
+    Trace heard;
+  } cases[] = {
+      {"007", {"_zero", "_zero", "_sete"}},
+      {"1-2", {"_49", "_45", "_50"}},  // a run holding a hyphen is spelled
+      {"1234567", {"_49", "_50", "_51", "_52", "_53", "_54", "_55"}},  // seven digits too
+      {"100000", {"_cem", "_mil"}},                   // six digits are number words
+      {"-5", {"_MENOS", "_cinco"}},                   // a minus sign
+      {"!!!!!!", {"_33", "_33", "_33", "_33", "~"}},  // then clicks
+      {"(,)", {"_40", "_44", "_41"}},
+      {"\x01", {"_unknown"}},  // no recording of its own
+      {"\t \r\n", {}},         // silent
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    audio.ClearRecords();
+    SpeakText(c.text);
+    EXPECT_EQ(Heard(), c.heard);
+  }
+}
+
+TEST_F(SpeechFrontTest, LettersGoToTheSynthesizerAndTheColonOfAnAddressHasNoPause) {
+  if (!std::filesystem::exists(difones_ + "/DIFONES2.IND")) GTEST_SKIP() << "no voice data built";
+  Start();
+  SpeakText("casa://");
+  EXPECT_EQ(Heard(), (Trace{"~", "_58", "_47", "_47"}));
+}
+
+TEST_F(SpeechFrontTest, PunctuationPausesOnlyBeforeABlank) {
+  Start();
+  const uint64_t t0 = clock.total_slept();
+  SpeakText(".");  // the text gets a blank after it: a period pause
+  EXPECT_GE(clock.total_slept() - t0, 300u);
+  const uint64_t t1 = clock.total_slept();
+  SpeakText(".!");  // a period followed by another sign: no pause
+  EXPECT_LT(clock.total_slept() - t1, 50u);
+}
+
+TEST_F(SpeechFrontTest, AWaitingKeyStopsSpeechAndStaysQueued) {
+  Start();
+  ws.TypeText("k");
+  SpeakText("1234567");
+  EXPECT_TRUE(Heard().empty());
+  EXPECT_EQ(KeyQueueCount(), 1);
+
+  TakeAllKeys();
+  audio.ClearRecords();
+  audio.set_on_write([this](const platform::FakeAudioSystem::BlockRecord&) {
+    if (KeyQueueCount() == 0) ws.TypeText("q");
+  });
+  SpeakText("1234567");
+  EXPECT_LE(Heard().size(), 2u);  // stopped within the current piece
+  EXPECT_EQ(TakeAllKeys(), "q");
+  audio.set_on_write(nullptr);
+}
+
+TEST_F(SpeechFrontTest, BeepDropsTypeAheadAndPlaysWholly) {
+  Start();
+  ws.TypeText("abc");
+  PlayBeep();
+  EXPECT_EQ(KeyQueueCount(), 0);
+  EXPECT_EQ(Heard(), (Trace{"beep"}));
+}
+
+TEST_F(SpeechFrontTest, MessagesFromTheirFolders) {
+  Start();
+  PlayMessageWave("ZFOLA");
+  PlayMessageWave("_zero");
+  EXPECT_EQ(Heard(), (Trace{"ZFOLA", "_zero"}));
+  EXPECT_TRUE(MessageWaveExists("ZFOLA"));
+  EXPECT_FALSE(MessageWaveExists("ZFNADA"));
+  EXPECT_FALSE(MessageWaveExists("_"));  // "_.wav" does not exist
+}
+
+TEST_F(SpeechFrontTest, SpeedAndFolders) {
+  Start(2);
+  EXPECT_EQ(PeriodPause, 222);
+  EXPECT_EQ(SoundFolder, sounds_ + "/");
+  EXPECT_EQ(LettersFolder, letters_);  // already ends in the separator: none added
+  ShutdownSpeech();
+  for (const char* velocidade : {"", "VELOCIDADE=9\n", "VELOCIDADE=0\n"}) {
+    SCOPED_TRACE(velocidade);
+    WriteSettings(std::string("[TRADUTOR]\n") + velocidade);
+    StartSpeech(0, sounds_);
+    EXPECT_EQ(PeriodPause, 333);  // speed 3
+    ShutdownSpeech();
+  }
+}
+
+TEST_F(SpeechFrontTest, LegacyFallbackFollowsLegado) {
+  WriteSettings("[QUILAR]\nLEGADO=sim\n");
+  Start();
+  EXPECT_TRUE(LegacySettingsFallback);
+  ShutdownSpeech();
+  WriteSettings("[QUILAR]\nLEGADO=N\n");
+  Start();
+  EXPECT_FALSE(LegacySettingsFallback);
+}
+
+TEST_F(SpeechFrontTest, NoEngineWhenTheSettingsSayN) {
+  WriteSettings("[TRADUTOR]\nSAPI=n\n[SERVFALA]\nTIPOSAPI=3\n");
+  Start();
+  EXPECT_FALSE(SpeechEngineOpen);
+}
+
+TEST_F(SpeechFrontTest, MissingDatabaseWritesTwoLinesWaitsForEnterAndEnds) {
+  difones_ = (dir_ / "nada").string();
+  WriteSettings("");
+  ws.TypeText("\r");
+  EXPECT_THROW(StartSpeech(3, sounds_), platform::HaltRequested);
+  EXPECT_EQ(ws.RowText(0), "Erro de inicializa\xE7\xE3o: 1");
+  EXPECT_EQ(ws.RowText(1), "Banco de dados de voz: DIFONES2");
+}
+
+TEST(SpeechFrontText, WaveHeaderAndUpperCasing) {
+  uint8_t image[44];
+  FillWaveHeader(image, 256, 11025, 8, 1);
+  const std::vector<uint8_t> header(image, image + 44);
+  const std::vector<uint8_t> want = {'R', 'I', 'F',  'F',  36,  1,   0,    0,    'W', 'A', 'V',
+                                     'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                     1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B, 0,   0,   1,
+                                     0,   8,   0,    'd',  'a', 't', 'a',  0,    1,   0,   0};
+  EXPECT_EQ(header, want);
+  EXPECT_EQ(UpperCaseLatin("a\xE7\xE3o z\xFF"), "A\xC7\xC3O Z\xDF");
+  EXPECT_EQ(UpperCaseNoAccents("a\xE7\xE3o\x80\xE6\xF7\xBF"), "ACAOC\x91X\xFE");
+}
+
+}  // namespace
+}  // namespace zf_test
