@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/cp1252.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ std::string TrimText(std::string_view text) {
 
 bool ReadTextFileLines(const std::string& file_name, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(file_name, std::ios::binary);
+  std::ifstream in(platform::NativePath(file_name), std::ios::binary);
   if (!in) return false;
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;

@@ -31,7 +31,8 @@ std::string NormalizeText(const std::string& text);
 bool IsTtsLetter(char c);
 // Removes every character below 33 at both ends.
 std::string TrimText(std::string_view text);
-// Reads a text file as lines (LF, CR LF or CR end a line); false when it cannot be read.
+// Reads a text file (its name a program text) as lines (LF, CR LF or CR end a line); false
+// when it cannot be read.
 bool ReadTextFileLines(const std::string& file_name, std::vector<std::string>& lines);
 
 #endif  // ZENTAFLUX_TTS_UTTSPREPROC_H_

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/mbrola.h"
+#include "platform/system.h"
 
 extern char** environ;
 
@@ -284,7 +285,8 @@ int InitMbr(const char* database) {
   g.error = kNoError;
   g.error_text.clear();
   g.initialised = false;
-  std::string path = database != nullptr ? database : "";
+  // The name is a program text (Windows-1252); the file system wants UTF-8.
+  std::string path = database != nullptr ? NativePath(database) : "";
   struct stat st;
   // A voice folder (as Debian installs them, /usr/share/mbrola/br4/) names the voice file of
   // the same name inside it.

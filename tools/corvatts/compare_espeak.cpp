@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DATA_FOLDER WORD_LIST [--ours]\n", argv[0]);
     return 2;
   }
-  const std::string folder = std::string(argv[1]) + "/";
+  const std::string folder = platform::Utf8ToCp1252(argv[1]) + "/";  // a program text
   const bool ours_only = argc > 3 && std::string(argv[3]) == "--ours";
   const bool pho = argc > 3 && std::string(argv[3]) == "--pho";
   SetProsodyMessageHandler([](const std::string& text) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/posix/mbrola_program.h"
 #include "tts/mbrola.h"
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::set<std::string> unknown;
-  const bool asked = AskUnknownPairs(argv[1], unknown);
+  const bool asked = AskUnknownPairs(platform::Utf8ToCp1252(argv[1]), unknown);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << (asked ? "; Diphones of the MBROLA voice, as it reported them at build time.\n"
                 : "; MBROLA or its voice was missing at build time: every pair is listed.\n");
