@@ -19,9 +19,9 @@ namespace {
 // Every test recording is 40 samples of one value of its own (1..100), so that the blocks
 // the device receives tell which recordings were played.
 const char* const kRecordings[] = {
-    "_zero", "_sete", "_cem", "_mil", "_cinco", "_MENOS", "_unknown", "_33", "_45",
-    "_46",   "_47",   "_49",  "_50",  "_51",    "_52",    "_53",      "_54", "_55",
-    "_58",   "_44",   "_40",  "_41",  "_um",    "_dois",  "ZFOLA"};
+    "_zero", "_sete", "_cem", "_mil",  "_cinco", "_MENOS", "_unknown", "_33", "_45", "_46",
+    "_47",   "_49",   "_50",  "_51",   "_52",    "_53",    "_54",      "_55", "_58", "_44",
+    "_40",   "_41",   "_um",  "_dois", "ZFOLA",  "_104",   "_116",     "_112"};
 
 class SpeechFrontTest : public WaveFixture {
  protected:
@@ -128,6 +128,10 @@ TEST_F(SpeechFrontTest, LettersGoToTheSynthesizerAndTheColonOfAnAddressHasNoPaus
   Start();
   SpeakText("casa://");
   EXPECT_EQ(Heard(), (Trace{"~", "_58", "_47", "_47"}));
+  audio.ClearRecords();
+  // A word without vowels is spelled by the synthesizer (its two t's join into one run here).
+  SpeakText("http://");
+  EXPECT_EQ(Heard(), (Trace{"_104", "_116", "_112", "_58", "_47", "_47"}));
 }
 
 TEST_F(SpeechFrontTest, PunctuationPausesOnlyBeforeABlank) {
