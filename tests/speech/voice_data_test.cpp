@@ -116,7 +116,9 @@ TEST(VoiceDataTest, DefaultSettingsNameTheInstallTree) {
     }
     int gap = std::atoi(keys["INTERPAL" + std::to_string(speed)].c_str());
     EXPECT_GT(gap, 0);
-    if (speed > 1) EXPECT_LT(gap, std::atoi(keys["INTERPAL" + std::to_string(speed - 1)].c_str()));
+    if (speed > 1) {
+      EXPECT_LT(gap, std::atoi(keys["INTERPAL" + std::to_string(speed - 1)].c_str()));
+    }
   }
 }
 
