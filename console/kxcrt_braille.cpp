@@ -6,7 +6,6 @@
 #include "console/kxcrt.h"
 #include "platform/window.h"
 
-
 namespace {
 
 // Dot bits of the chord keys: F = dot 1 ... L = dot 6, the space bar 64.
@@ -95,10 +94,12 @@ const uint8_t BrailleTable[64] = {
 void SetBrailleMode(uint8_t mode) {
   if (mode > 2) mode = 1;  // so stepping goes 0, 1, 2, 1, ...
   if (mode == 0) {
+    if (BrailleMode != 0) SoundTone(100);
+    // Cleared after the tone: a chord key pressed while it sounded would otherwise stay down
+    // for ever, its key-up coming with the mode off.
     BrailleChord = 0;
     BrailleKeysDown = 0;
     ClearSigns();
-    if (BrailleMode != 0) SoundTone(100);
   } else {
     SoundTone(800);
     SoundTone(mode == 1 ? 1600 : 400);

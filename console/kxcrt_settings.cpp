@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/kxcrt.h"
+#include "console/kxzoom.h"
 #include "console/minireg.h"
 #include "console/profile.h"
 #include "platform/system.h"
@@ -112,6 +113,14 @@ void LoadVideoSettings() {
   BrailleMode = 0;
   value = read("BRAILLE", "MODO", "0");
   if (!value.empty()) BrailleMode = static_cast<uint8_t>(value[0]) & 3;
+
+#if ZF_CLASSIC
+  // The zoom factor: one character, 1 to 7; 0 would reach a division.
+  ZoomFactor = 2;
+  value = ReadProfileString("VIDEO", "AMPLIF", "2", file, 2);
+  if (!value.empty()) ZoomFactor = static_cast<uint8_t>(value[0]) & 7;
+  if (ZoomFactor < 1) ZoomFactor = 2;
+#endif
 
   if (ConsoleFontFace.empty()) {
     value = read("VIDEO", "FONTE", "Lucida Console");

@@ -84,3 +84,37 @@ std::string Utf8ToCp1252(std::string_view text) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+char Cp1252ToUpper(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
+  if (b == 0x9A || b == 0x9C || b == 0x9E) return static_cast<char>(b - 0x10);
+  if (b == 0xFF) return static_cast<char>(0x9F);
+  return c;
+}
+
+char Cp1252ToLower(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 0x20);
+  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 0x20);
+  if (b == 0x8A || b == 0x8C || b == 0x8E) return static_cast<char>(b + 0x10);
+  if (b == 0x9F) return static_cast<char>(0xFF);
+  return c;
+}
+
+std::string Cp1252UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Cp1252ToUpper(c);
+  return out;
+}
+
+std::string Cp1252LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Cp1252ToLower(c);
+  return out;
+}
+
+}  // namespace platform

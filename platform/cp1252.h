@@ -15,6 +15,13 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters outside Windows-1252 become '?'; invalid UTF-8 bytes are taken as Windows-1252.
 std::string Utf8ToCp1252(std::string_view text);
 
+// Upper- and lower-casing by the Windows-1252 locale: a to z and the accented letters
+// (\xE0..\xFE except \xF7, \x9A, \x9C, \x9E, \xFF and their capitals).
+char Cp1252ToUpper(char c);
+char Cp1252ToLower(char c);
+std::string Cp1252UpperCase(std::string_view text);
+std::string Cp1252LowerCase(std::string_view text);
+
 }  // namespace platform
 
 #endif  // ZENTAFLUX_PLATFORM_CP1252_H_

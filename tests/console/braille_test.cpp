@@ -200,6 +200,18 @@ TEST_P(BrailleModeTest, CtrlAltFunctionKeysSwitchModesWithTones) {
 INSTANTIATE_TEST_SUITE_P(Modes, BrailleModeTest, ::testing::ValuesIn(kModeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BrailleTest, KeyPressedDuringTheOffToneLeavesNothingBehind) {
+  SetBrailleMode(1);
+  clock.set_on_sleep([&](uint32_t) { ws.KeyDown('F'); });
+  SetBrailleMode(0);
+  clock.set_on_sleep(nullptr);
+  ws.KeyUp('F');
+  EXPECT_EQ(TakeAllKeys(), "");
+  SetBrailleMode(1);
+  Play("D");
+  EXPECT_EQ(TakeAllKeys(), ",");
+}
+
 TEST_F(BrailleTest, ModeThreeMeansPlain) {
   SetBrailleMode(3);
   EXPECT_EQ(BrailleMode, 1);

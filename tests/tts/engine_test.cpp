@@ -1,0 +1,278 @@
+// The engine's opening, line loop, chunking and file mode, against the fake MBROLA.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/fake/fake_mbrola.h"
+#include "platform/system.h"
+#include "speech/kxwav.h"
+#include "tests/tts/tts_stubs.h"
+#include "tts/mbrola.h"
+#include "tts/uttsCorva.h"
+#include "tts/uttsProsodia.h"
+
+namespace {
+
+uint32_t Get32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class EngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake_ = &platform::InstallFakeMbrola();
+    tts_test::ResetRecorder();
+    tts_test::Registry().clear();
+    tts_test::Messages().clear();
+    SetProsodyMessageHandler(tts_test::RecordMessage);
+    InitializeTtsEngine();
+  }
+  void TearDown() override {
+    CloseTtsEngine();
+    FinalizeTtsEngine();
+    platform::RemoveFakeMbrola();
+  }
+  bool Open(const std::string& database = "br4") {
+    const std::string d = tts_test::DataFolder();
+    return OpenTtsEngine(database, d + "portug.nrl", d + "portug.exc", d + "portug.abr",
+                         d + "portug.pro", d + "portug.dfn");
+  }
+  platform::FakeMbrolaState* fake_ = nullptr;
+};
+
+TEST_F(EngineTest, OpeningNeedsTheLibraryAndAllEntryPoints) {
+  fake_->available = false;
+  EXPECT_FALSE(Open());
+  EXPECT_FALSE(IsMbrolaLoaded());
+  fake_->available = true;
+  fake_->missing_procs = {"appendf0_Phone"};
+  EXPECT_FALSE(Open());
+  EXPECT_FALSE(IsMbrolaLoaded());
+  EXPECT_EQ(fake_->calls.back(), "free");
+  fake_->missing_procs.clear();
+  EXPECT_TRUE(Open());
+  EXPECT_EQ(fake_->calls, (std::vector<std::string>{"load", "load", "free", "load", "init_MBR",
+                                                    "setNoError_MBR"}));
+  EXPECT_TRUE(fake_->no_error);
+}
+
+TEST_F(EngineTest, DatabaseLocatedThroughTheRegistry) {
+  tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\"] = "/usr/share/mbrola/br4/br4";
+  tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\vazio\\"] = "";
+  ASSERT_TRUE(Open(""));
+  EXPECT_EQ(fake_->init_database, "/usr/share/mbrola/br4/br4");
+  ASSERT_TRUE(Open("/outro/lugar/br4"));
+  EXPECT_EQ(fake_->init_database, "/outro/lugar/br4");
+  ASSERT_TRUE(Open("vazio"));  // an empty value: the installation's own voice
+  EXPECT_EQ(fake_->init_database, platform::InstalledDataFolder() + "/corvatts/br4");
+}
+
+TEST_F(EngineTest, FailedInitUnloadsAndMissingDataFails) {
+  fake_->database = "only-this";
+  EXPECT_FALSE(Open("br4"));
+  EXPECT_FALSE(IsMbrolaLoaded());
+  fake_->database.clear();
+  const std::string d = tts_test::DataFolder();
+  EXPECT_FALSE(OpenTtsEngine("br4", d + "portug.nrl", d + "portug.exc", d + "none.abr",
+                             d + "portug.pro", d + "portug.dfn"));
+  EXPECT_TRUE(IsMbrolaLoaded());  // the library stays; closing releases it
+  EXPECT_FALSE(SpeakTtsText("casa"));
+  EXPECT_FALSE(OpenTtsEngine("br4", d + "portug.nrl", d + "portug.exc", d + "portug.abr",
+                             d + "none.pro", d + "portug.dfn"));
+  EXPECT_EQ(tts_test::Messages().size(), 1u);
+  CloseTtsEngine();
+  EXPECT_FALSE(IsMbrolaLoaded());
+  EXPECT_EQ(fake_->calls.back(), "free");
+}
+
+TEST_F(EngineTest, SpeakingBeforeOpeningOrEmptyText) {
+  EXPECT_FALSE(SpeakTtsText("casa"));
+  ASSERT_TRUE(Open());
+  fake_->calls.clear();
+  EXPECT_TRUE(SpeakTtsText(""));
+  EXPECT_TRUE(SpeakTtsText(" \t\r\n "));
+  EXPECT_TRUE(fake_->calls.empty());
+  EXPECT_TRUE(tts_test::Recorder().images.empty());
+}
+
+TEST_F(EngineTest, LineLoopSendsEveryLineAndFlushesAtTheEnd) {
+  ASSERT_TRUE(Open());
+  WaveQuickMode = 1;
+  WaveCutMode = 1;
+  fake_->calls.clear();
+  ASSERT_TRUE(SpeakTtsText("Bom dia."));
+  EXPECT_EQ(fake_->calls.front(), "reset_MBR");
+  EXPECT_EQ(fake_->calls.back(), "flush_MBR");
+  ASSERT_FALSE(fake_->lines.empty());
+  for (const auto& line : fake_->lines) {
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    EXPECT_NE(line, "\r\n");  // empty lines are skipped (the last one is not empty)
+  }
+  EXPECT_EQ(fake_->lines.front(), ";\r\n");
+  EXPECT_EQ(fake_->lines.back().substr(0, 2), "_ ");
+  // Quick and cut modes are off while the engine plays, and restored afterwards.
+  for (const auto& modes : tts_test::Recorder().modes_at_play) {
+    EXPECT_EQ(modes, std::make_pair(uint8_t{0}, uint8_t{0}));
+  }
+  EXPECT_EQ(WaveQuickMode, 1);
+  EXPECT_EQ(WaveCutMode, 1);
+  WaveQuickMode = 0;
+  WaveCutMode = 0;
+}
+
+TEST_F(EngineTest, ChunksCarryAllSamplesInOrder) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("Uma frase um pouco mais longa, para v\xE1rios peda\xE7os de som."));
+  const auto& images = tts_test::Recorder().images;
+  ASSERT_GT(images.size(), 1u);
+  int64_t expected = 1;
+  size_t total = 0;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const auto& image = images[i];
+    ASSERT_EQ(std::memcmp(image.data(), "RIFF", 4), 0);
+    EXPECT_EQ(Get32(image.data() + 24), 16000u);
+    const uint32_t size = Get32(image.data() + 40);
+    EXPECT_EQ(Get32(image.data() + 4), size + 36);
+    EXPECT_GT(size, 0u);
+    EXPECT_LE(size, 32000u);
+    for (size_t s = 0; s < size / 2; ++s) {
+      int16_t v;
+      std::memcpy(&v, image.data() + 44 + 2 * s, 2);
+      ASSERT_EQ(v, static_cast<int16_t>((expected - 1) % 30000 + 1)) << "chunk " << i;
+      ++expected;
+    }
+    total += size;
+  }
+  EXPECT_EQ(static_cast<int64_t>(total / 2), fake_->produced);
+}
+
+TEST_F(EngineTest, ShortAudioIsPaddedTo256Bytes) {
+  ASSERT_TRUE(Open());
+  // Durations of zero milliseconds leave only a few samples.
+  SetTtsProsodyFactors(0.05, 1.0);
+  fake_->hold_until_flush = true;
+  ASSERT_TRUE(SpeakTtsText("a"));
+  const auto& images = tts_test::Recorder().images;
+  ASSERT_FALSE(images.empty());
+  const auto& last = images.back();
+  EXPECT_GE(Get32(last.data() + 40), 256u);
+  if (fake_->produced * 2 < 256) {
+    EXPECT_EQ(Get32(last.data() + 40), 256u);
+    EXPECT_EQ(last.back(), 0);
+  }
+}
+
+TEST_F(EngineTest, ErrorsMakeTheResultFalseButTheRestIsSent) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  const auto sent = fake_->lines;
+  ASSERT_GT(sent.size(), 3u);
+  std::string failing = sent[2];
+  failing.resize(failing.size() - 2);
+  fake_->lines.clear();
+  fake_->failing_line = failing;
+  EXPECT_FALSE(SpeakTtsText("casa"));
+  EXPECT_EQ(fake_->lines, sent);  // the remaining lines were still sent
+  fake_->failing_line.clear();
+  fake_->fail_read_after_flush = true;
+  EXPECT_FALSE(SpeakTtsText("casa"));
+  EXPECT_TRUE(SpeakTtsText("casa"));
+}
+
+TEST_F(EngineTest, NothingPendingMeansNoPlay) {
+  ASSERT_TRUE(Open());
+  // Every sample waits for the flush, and the read after it fails: nothing is pending.
+  fake_->fail_read_after_flush = true;
+  fake_->hold_until_flush = true;
+  EXPECT_FALSE(SpeakTtsText("."));
+  EXPECT_TRUE(tts_test::Recorder().images.empty());
+}
+
+TEST_F(EngineTest, StopAndBusyFollowWaveOutputInSoundMode) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  EXPECT_TRUE(IsTtsSpeaking());
+  StopTtsSpeech();
+  EXPECT_FALSE(IsTtsSpeaking());
+  EXPECT_EQ(tts_test::Recorder().stops, 1);
+}
+
+TEST_F(EngineTest, FileModeHeaderAndSizes) {
+  const std::string path = tts_test::TempPath("tts_out.wav");
+  SetTtsOutputFile(path);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("Bom dia."));
+  EXPECT_FALSE(IsTtsSpeaking());
+  StopTtsSpeech();
+  EXPECT_EQ(tts_test::Recorder().stops, 0);
+  EXPECT_TRUE(tts_test::Recorder().images.empty());
+  std::string data = ReadFile(path);
+  ASSERT_GE(data.size(), 44u);
+  const auto* h = reinterpret_cast<const uint8_t*>(data.data());
+  EXPECT_EQ(Get32(h + 40), 0u);  // data size 0 until closing
+  EXPECT_EQ(Get32(h + 4), 36u);
+  ASSERT_TRUE(SpeakTtsText("Outra frase."));
+  CloseTtsEngine();
+  data = ReadFile(path);
+  h = reinterpret_cast<const uint8_t*>(data.data());
+  EXPECT_EQ(data.size(), 44u + 2 * static_cast<size_t>(fake_->produced));
+  EXPECT_EQ(Get32(h + 40), data.size() - 44);
+  EXPECT_EQ(Get32(h + 4), data.size() - 8);
+  EXPECT_EQ(Get32(h + 28), 32000u);
+  EXPECT_EQ(h[32], 2);
+  EXPECT_EQ(h[34], 16);
+}
+
+TEST_F(EngineTest, FileModeOpenTwiceAndCloseAfterFailedOpen) {
+  const std::string first = tts_test::TempPath("tts_first.wav");
+  const std::string second = tts_test::TempPath("tts_second.wav");
+  SetTtsOutputFile(first);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  const int64_t first_samples = fake_->produced;
+  SetTtsOutputFile(second);
+  ASSERT_TRUE(Open());  // the first file is completed, the second created
+  std::string data = ReadFile(first);
+  EXPECT_EQ(Get32(reinterpret_cast<const uint8_t*>(data.data()) + 40),
+            2 * static_cast<uint64_t>(first_samples));
+  // An opening that cannot create its file leaves the completed files alone.
+  SetTtsOutputFile(tts_test::TempPath("no/such/folder/x.wav"));
+  EXPECT_FALSE(Open());
+  CloseTtsEngine();
+  data = ReadFile(second);
+  ASSERT_EQ(data.size(), 44u);
+  EXPECT_EQ(Get32(reinterpret_cast<const uint8_t*>(data.data()) + 40), 0u);
+  EXPECT_EQ(Get32(reinterpret_cast<const uint8_t*>(ReadFile(first).data()) + 40),
+            2 * static_cast<uint64_t>(first_samples));
+  SetTtsOutputFile("");
+}
+
+TEST(WaveHeaderTest, Layout) {
+  uint8_t h[44];
+  BuildWaveHeader(h, 16000, 16, 1, 1000);
+  EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
+  EXPECT_EQ(Get32(h + 4), 1036u);
+  EXPECT_EQ(std::memcmp(h + 8, "WAVEfmt ", 8), 0);
+  EXPECT_EQ(Get32(h + 16), 16u);
+  EXPECT_EQ(h[20], 1);
+  EXPECT_EQ(h[22], 1);
+  EXPECT_EQ(Get32(h + 24), 16000u);
+  EXPECT_EQ(Get32(h + 28), 32000u);
+  EXPECT_EQ(h[32], 2);
+  EXPECT_EQ(h[34], 16);
+  EXPECT_EQ(std::memcmp(h + 36, "data", 4), 0);
+  EXPECT_EQ(Get32(h + 40), 1000u);
+}
+
+}  // namespace

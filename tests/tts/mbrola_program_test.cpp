@@ -1,0 +1,153 @@
+// The MBROLA entry points over a program: pipes without deadlock, errors, reaping.
+#include "platform/posix/mbrola_program.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/tts/tts_stubs.h"
+#include "tts/mbrola.h"
+
+namespace {
+
+bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+class MbrolaProgramTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    UnloadMbrola();
+    platform::SetMbrolaProgramPath("/usr/bin/mbrola");
+  }
+  std::string Database() {
+    const std::string path = tts_test::TempPath("fake-voice");
+    std::ofstream(path, std::ios::binary) << "VOICE!";  // even length: whole samples
+    return path;
+  }
+};
+
+TEST_F(MbrolaProgramTest, MissingProgramOrVoiceFailsCleanly) {
+  platform::SetMbrolaProgramPath("/no/such/mbrola");
+  EXPECT_FALSE(LoadMbrola());
+  platform::SetMbrolaProgramPath("/bin/cat");
+  ASSERT_TRUE(LoadMbrola());
+  EXPECT_LT(init_MBR("/no/such/voice"), 0);
+  EXPECT_NE(lastError_MBR(), 0);
+  platform::SetMbrolaProgramPath("/bin/false");  // a program that refuses every voice
+  ASSERT_TRUE(LoadMbrola());
+  EXPECT_LT(init_MBR(Database().c_str()), 0);
+  EXPECT_TRUE(NoChildLeft());
+}
+
+// cat stands in for the synthesizer: what it reads comes back as "samples". A megabyte of
+// lines cannot pass through the pipes unless the output is drained while writing.
+TEST_F(MbrolaProgramTest, LongInputDoesNotDeadlockAndEveryByteComesBack) {
+  platform::SetMbrolaProgramPath("/bin/cat");
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR(Database().c_str()), 0);
+  reset_MBR();
+  const std::string line(998, 'x');
+  size_t received = 0;
+  static short buffer[16000];
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(write_MBR((line + "\r\n").c_str()), 0);
+    ASSERT_EQ(lastError_MBR(), 0);
+    int n;
+    while ((n = read_MBR(buffer, 16000)) > 0) received += 2 * static_cast<size_t>(n);
+    ASSERT_GE(n, 0);
+  }
+  flush_MBR();
+  int n;
+  while ((n = read_MBR(buffer, 16000)) > 0) received += 2 * static_cast<size_t>(n);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(lastError_MBR(), 0);
+  EXPECT_EQ(received, 6u + 1000u * 1000u);  // the "voice" file, then every line
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(MbrolaProgramTest, ResetKillsAndReapsARunningProcess) {
+  platform::SetMbrolaProgramPath("/bin/cat");
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR(Database().c_str()), 0);
+  ASSERT_EQ(write_MBR("a 100\r\n"), 0);
+  reset_MBR();
+  EXPECT_TRUE(NoChildLeft());
+  static short buffer[16];
+  EXPECT_EQ(read_MBR(buffer, 16), 0);
+  close_MBR();
+  EXPECT_LT(write_MBR("a 100\r\n"), 0);  // closed: no database
+}
+
+// A process that crashes, or that stops making progress, shows as a failed read and an error,
+// never as a hang; it is reaped either way.
+TEST_F(MbrolaProgramTest, CrashAndHangAreReportedNotWaitedFor) {
+  platform::SetMbrolaProgramPath(ZF_MISBEHAVING_MBROLA);
+  platform::SetMbrolaProgramTimeout(300);
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR(Database().c_str()), 0);
+  static short buffer[16000];
+  for (const char* mode : {"crash", "hang"}) {
+    setenv("ZF_FAKE_MBROLA_MODE", mode, 1);
+    reset_MBR();
+    ASSERT_EQ(write_MBR("a 100\r\n"), 0);
+    flush_MBR();
+    int n;
+    while ((n = read_MBR(buffer, 16000)) > 0) {
+    }
+    EXPECT_LT(n, 0) << mode;
+    EXPECT_NE(lastError_MBR(), 0) << mode;
+    EXPECT_TRUE(NoChildLeft()) << mode;
+  }
+  unsetenv("ZF_FAKE_MBROLA_MODE");
+  reset_MBR();
+  ASSERT_EQ(write_MBR("a 1000\r\n"), 0);
+  flush_MBR();
+  EXPECT_EQ(read_MBR(buffer, 16000), 4);  // "a 1000\r\n" back as four samples
+  EXPECT_EQ(read_MBR(buffer, 16000), 0);
+  EXPECT_EQ(lastError_MBR(), 0);
+  platform::SetMbrolaProgramTimeout(20000);
+}
+
+TEST_F(MbrolaProgramTest, AFailingProcessShowsInTheReadAndTheError) {
+  if (access("/usr/bin/mbrola", X_OK) != 0 || access("/usr/share/mbrola/br4/br4", R_OK) != 0) {
+    GTEST_SKIP() << "needs the Debian packages mbrola mbrola-br4";
+  }
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR("/usr/share/mbrola/br4/br4"), 0);
+  // Without setNoError_MBR an unknown pair ends the program with an error.
+  reset_MBR();
+  ASSERT_EQ(write_MBR("_ 50\r\nx 80\r\nrr 80\r\n_ 50\r\n"), 0);
+  flush_MBR();
+  static short buffer[16000];
+  int n;
+  while ((n = read_MBR(buffer, 16000)) > 0) {
+  }
+  EXPECT_LT(n, 0);
+  EXPECT_NE(lastError_MBR(), 0);
+  char text[256];
+  EXPECT_GT(lastErrorStr_MBR(text, sizeof text), 0);
+  reset_MBR();
+  EXPECT_EQ(lastError_MBR(), 0);
+  // The voice folder names the voice file inside it.
+  ASSERT_EQ(init_MBR("/usr/share/mbrola/br4/"), 0) << [] {
+    char why[512];
+    lastErrorStr_MBR(why, sizeof why);
+    return std::string(why);
+  }();
+  // With setNoError_MBR, the pair is only a warning.
+  setNoError_MBR(1);
+  ASSERT_EQ(write_MBR("_ 50\r\nx 80\r\nrr 80\r\n_ 50\r\n"), 0);
+  flush_MBR();
+  size_t samples = 0;
+  while ((n = read_MBR(buffer, 16000)) > 0) samples += static_cast<size_t>(n);
+  EXPECT_EQ(n, 0);
+  EXPECT_GT(samples, 16u * 200u);
+  EXPECT_NE(platform::MbrolaProgramMessages().find("x-rr unknown"), std::string::npos);
+  EXPECT_TRUE(NoChildLeft());
+}
+
+}  // namespace

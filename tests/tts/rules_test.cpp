@@ -1,0 +1,202 @@
+// Stress position, letter-to-phoneme rules, exceptions and the phoneme list builder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/cp1252.h"
+#include "tests/tts/tts_stubs.h"
+#include "tts/uttsExcessoes.h"
+#include "tts/uttsInic.h"
+#include "tts/uttsPortug.h"
+#include "tts/uttsPreproc.h"
+#include "tts/uttsProsodia.h"
+#include "tts/uttsTonica.h"
+
+namespace {
+
+// Texts are Windows-1252, as the engine reads them.
+std::string W(const char* text) { return text; }
+
+std::string TempFile(const std::string& name, const std::string& content) {
+  const std::string path = tts_test::TempPath(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+TEST(StressTest, WorkedWords) {
+  const std::pair<const char*, int> cases[] = {
+      {"CASA", 2},   {"CASAS", 2},      {"BOA", 2},    {"RUA", 2},     {"AGUA", 1},
+      {"MUITO", 2},  {"SEGUIDA", 5},    {"AMOR", 3},   {"PAPEL", 4},   {"URUBU", 5},
+      {"CHAPEU", 5}, {"PAI", 2},        {"AQUI", 4},   {"FUI", 2},     {"JARDIM", 5},
+      {"FALAM", 2},  {"HOMEM", 2},      {"HOMENS", 4}, {"CAF\xC9", 4}, {"TR\xCAS", 3},
+      {"PSST", 0},   {"\xD3RF\xC3", 4}, {"SHOW", 3},   {"", 0},
+  };
+  for (const auto& [word, position] : cases) {
+    EXPECT_EQ(FindStressedVowel(W(word)), position) << word;
+  }
+}
+
+TEST(NrlParseTest, Fields) {
+  NrlRule r = ParseNrlRule("A(B)C=xyz");
+  EXPECT_EQ(r.left_context, "A");
+  EXPECT_EQ(r.match, "B");
+  EXPECT_EQ(r.right_context, "C");
+  EXPECT_EQ(r.phonemes, "xyz");
+  r = ParseNrlRule("LEFTXX(ABCDEFG)RIGHTX=0123456789012345678901234|rest");
+  EXPECT_EQ(r.left_context, "LEFTX");
+  EXPECT_EQ(r.match, "ABCDE");
+  EXPECT_EQ(r.right_context, "RIGHT");
+  EXPECT_EQ(r.phonemes, "01234567890123456789");
+  r = ParseNrlRule("no brackets");
+  EXPECT_EQ(r.left_context, "no br");
+  EXPECT_TRUE(r.match.empty());
+  r = ParseNrlRule("(AB");
+  EXPECT_EQ(r.match, "AB");
+  EXPECT_TRUE(r.phonemes.empty());
+}
+
+TEST(ExceptionsTest, StemsAndOrder) {
+  ASSERT_TRUE(LoadExceptions(
+      TempFile("t.exc", "casa=kaza\nSIM=SI\n\nzebra=zebra\n\xC1GUA=AGUA\nsem igual\n")));
+  EXPECT_EQ(ExceptionCount(), 5);
+  const std::pair<const char*, const char*> cases[] = {
+      {"CASA", "KAZA"},    {"CASAS", "KAZAS"}, {"SIMS", "SIS"},    {"MMM", "MMM"},
+      {"\xC1GUA", "AGUA"}, {"CASO", "CASO"},   {"SEM IGUAL|", ""},
+  };
+  for (const auto& [word, result] : cases) {
+    std::string w = W(word);
+    LookUpException(w);
+    EXPECT_EQ(w, W(result)) << word;
+  }
+  EXPECT_FALSE(LoadExceptions(tts_test::TempPath("missing.exc")));
+}
+
+TEST(RulesTest, BucketsAndMatcher) {
+  // A comment-only file loads and gives no phonemes at all.
+  ASSERT_TRUE(LoadNrlRules(TempFile("c.nrl", "; nothing\n;\n")));
+  TextLines list;
+  ApplyNrlRules("CASA", 2, list);
+  EXPECT_EQ(list, TextLines{""});
+
+  ASSERT_TRUE(LoadNrlRules(TempFile("r.nrl",
+                                    "(X)=a&b|\n"
+                                    "()=never|\n"
+                                    "\n"
+                                    "%(C)=k0|\n"
+                                    "(C)=k|\n"
+                                    "#(S)#=z|\n"
+                                    "(S)%=s2|\n"
+                                    "(S)=s|\n"
+                                    "(A)=a|\n"
+                                    "(O)=o|\n")));
+  list.clear();
+  ApplyNrlRules("XQ", 1, list);  // Q has no rule: skipped
+  EXPECT_EQ(list, (TextLines{">a", "b", ""}));
+  list.clear();
+  ApplyNrlRules("CASAS", 2, list);
+  EXPECT_EQ(list, (TextLines{"k0", ">a", "z", "a", "s2", ""}));
+  list.clear();
+  ApplyNrlRules("CASA", 0, list);
+  EXPECT_EQ(list, (TextLines{"k0", "a", "z", "a", ""}));
+  FreeNrlRules();
+  EXPECT_EQ(NrlBucket('A'), nullptr);
+}
+
+TEST(RulesTest, UnstressedWords) {
+  for (const char* w : {"A", "DE", "POR", "DAS", "DOS", "COM", "N\xC3O", "SIM"}) {
+    EXPECT_TRUE(IsUnstressedWord(W(w))) << w;
+  }
+  EXPECT_FALSE(IsUnstressedWord("CASA"));
+}
+
+// The phoneme lists of short phrases with the engine's own data.
+class PhonemeListTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string d = tts_test::DataFolder();
+    SetProsodyMessageHandler(tts_test::RecordMessage);
+    ASSERT_TRUE(LoadPortugueseDatabase(d + "portug.nrl", d + "portug.exc"));
+    ASSERT_TRUE(LoadAbbreviations(d + "portug.abr"));
+    ASSERT_TRUE(LoadProsody(d + "portug.pro"));
+  }
+  // The phonemes only, words joined by " | ", pauses kept.
+  std::string Phonemes(const char* text) {
+    const TextLines list =
+        BuildPhonemeList(AssignPitchPatterns(TokenizeText(NormalizeText(W(text)))));
+    std::string out;
+    std::string word;
+    for (const auto& line : list) {
+      if (!line.empty() && line[0] == ';') continue;
+      if (line.empty()) {
+        if (!word.empty()) out += (out.empty() ? "" : " | ") + word;
+        word.clear();
+      } else {
+        word += (word.empty() ? "" : " ") + platform::Cp1252ToUtf8(line);
+      }
+    }
+    if (!word.empty()) out += " | " + word;
+    return out;
+  }
+};
+
+TEST_F(PhonemeListTest, ShortPhrases) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a casa", "__ | a | k >a z a | __"},
+      {"mar azul", "__ | m >a r | a z >u w | __"},
+      {"as amigas", "__ | a z | a m >i g a s2 | __"},
+      {"as aves", "__ | a s2 | >a v y s2 | __"},
+      {"mar, azul", "__ | m >a r2 | _, a z >u w | __"},
+      {"por acaso", "__ | p o r | a k >a z w | __"},
+      {"falam", "__ | f >a l @ m2 | __"},
+      {"cora\xE7\xE3o", "__ | k o r a s >@ w | __"},
+      {"m\xE3"
+       "e",
+       "__ | m >@ y | __"},
+      {"n\xE3o sei.", "__ | n @ w | s >e y | _. __ | __"},
+      {"tempo bom", "__ | t >en p w | b >on | __"},
+      {"arte", "__ | >a r2 t y | __"},
+      {"rato carro", "__ | rr >a t w | k >a rr w | __"},
+      {"queijo", "__ | k >e y j w | __"},
+      {"\xE1gua", "__ | >a g w a | __"},
+      {"filho vinho", "__ | f >i lh w | v >i nh w | __"},
+      {"Dr. Lu\xEDs", "__ | d o w t >o r2 | l u >i s2 | __"},
+      {"\xE9?", "__ | ee | _? __ | __"},  // one letter: unstressed
+  };
+  for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
+}
+
+TEST_F(PhonemeListTest, MarkersAndSentenceBoundaries) {
+  const TextLines list = BuildPhonemeList(AssignPitchPatterns(TokenizeText("a casa")));
+  ASSERT_GE(list.size(), 4u);
+  EXPECT_EQ(list[0].substr(4), "|");  // sentence start: marker, pause, end of word
+  EXPECT_EQ(list[1], "__");
+  EXPECT_EQ(list[2], "");
+  EXPECT_EQ(list.back(), "__");
+}
+
+TEST(WordLinkingTest, PunctuationAndStressPreventIt) {
+  TextLines list = {";555|", "__", "", ";555|mar", "m", ">a", "r2", "", ";555|amigo", "a", "m"};
+  ApplyWordLinking(list);
+  EXPECT_EQ(list[6], "r");
+  list = {";555|", "__", "", ";555|mar", "r2", "", ";555|,", "_,", ";555|amigo", "a", "x"};
+  ApplyWordLinking(list);
+  EXPECT_EQ(list[4], "r2");
+  list = {";555|", "__", "", ";555|mas", "s2", "", ";555|alto", ">a", "x"};
+  ApplyWordLinking(list);
+  EXPECT_EQ(list[4], "s2");
+  list = {";555|",
+          "__",
+          "",
+          ";555|mas",
+          "s2",
+          "",
+          ";555|ele",
+          "\xA8"
+          "e",
+          "x"};
+  ApplyWordLinking(list);
+  EXPECT_EQ(list[4], "z");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "tts/uttsTonica.h"
+
+#include "platform/cp1252.h"
+
+namespace {
+
+bool IsAccentedVowel(char c) {
+  switch (c) {
+    case '\xE0':
+    case '\xE1':
+    case '\xE2':
+    case '\xE3':
+    case '\xE9':
+    case '\xEA':
+    case '\xED':
+    case '\xF3':
+    case '\xF4':
+    case '\xF5':
+    case '\xFA':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsPlainVowel(char c) {
+  switch (c) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'w':
+    case 'y':
+    case '\xFC':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAeo(char c) { return c == 'a' || c == 'e' || c == 'o'; }
+
+}  // namespace
+
+int32_t FindStressedVowel(const std::string& upper_word) {
+  const std::string word = platform::Cp1252LowerCase(upper_word);
+  const auto length = static_cast<int32_t>(word.size());
+  bool has_vowel = false;
+  for (int32_t p = length; p >= 1; --p) {
+    const char c = word[static_cast<size_t>(p - 1)];
+    if (IsAccentedVowel(c)) return p;
+    if (IsPlainVowel(c)) has_vowel = true;
+  }
+  if (!has_vowel) return 0;
+
+  int32_t result = 0;
+  int state = 0;
+  for (int32_t p = length; p >= 1; --p) {
+    const char c = word[static_cast<size_t>(p - 1)];
+    switch (state) {
+      case 0:  // word end
+        if (IsAeo(c)) {
+          result = p;
+          state = 1;
+        } else if (c == 'u') {
+          result = p;
+          state = 10;
+        } else if (c == 'i') {
+          result = p;
+          state = 20;
+        } else if (c == 's') {
+        } else if (c == 'm') {
+          state = 40;
+        } else {
+          state = 30;
+        }
+        break;
+      case 1:  // after a final a, e or o
+        if (c == 'u') {
+          state = 4;
+        } else if (IsPlainVowel(c)) {
+          return p;
+        } else {
+          state = 2;
+        }
+        break;
+      case 2:  // looking for the vowel before
+        if (IsAeo(c)) return p;
+        if (c == 'i' || c == 'u') {
+          result = p;
+          state = 3;
+        }
+        break;
+      case 3:  // after that i or u
+        if (IsAeo(c)) return p;
+        if (c == 'u') {
+          state = 5;
+        } else {
+          return result;
+        }
+        break;
+      case 4:  // u before a final a, e or o
+        if (c == 'g' || c == 'q') {
+          result = p + 2;
+          state = 2;
+        } else {
+          return p + 1;
+        }
+        break;
+      case 5:  // u before that i or u
+        return (c == 'g' || c == 'q') ? p + 2 : p + 1;
+      case 10:  // final u
+        if (IsAeo(c) || c == 'i') return p;
+        return result;
+      case 20:  // final i
+        if (IsAeo(c)) {
+          result = p;
+        } else if (c == 'u') {
+          state = 21;
+        } else {
+          return result;
+        }
+        break;
+      case 21:  // u before a final i
+        return (c == 'g' || c == 'q') ? p + 2 : p + 1;
+      case 30:  // final consonant
+        if (IsPlainVowel(c)) return p;
+        break;
+      case 40:  // final m
+        if (c == 'i' || c == 'o' || c == 'u') return p;
+        if (c == 'a' || c == 'e') {
+          result = p;
+          state = 1;
+        } else {
+          state = 0;
+        }
+        break;
+    }
+  }
+  return result;
+}
