@@ -189,6 +189,13 @@ bool UseVoice(const char* name) {
 }
 
 void InitSpeech() {
+  // MBROLA reports every diphone it lacks on the standard error it inherits; those hundreds of
+  // lines are kept out of the build's log unless ZF_VOICEGEN_VERBOSE is set.
+  if (std::getenv("ZF_VOICEGEN_VERBOSE") == nullptr) {
+    std::fflush(stderr);
+    if (std::freopen("/dev/null", "w", stderr) == nullptr)
+      std::cout << "zf_voicegen: stderr kept\n";
+  }
   espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
                     espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
   espeak_SetSynthCallback(Collect);
@@ -206,7 +213,7 @@ void InitSpeech() {
   }
   g_mbrola = mbrola && UseVoice("mb-br4");
   if (!g_mbrola && !UseVoice("pt-br") && !UseVoice("pt")) {
-    std::cerr << "zf_voicegen: no Portuguese voice in espeak-ng\n";
+    std::cout << "zf_voicegen: no Portuguese voice in espeak-ng\n";
     std::exit(1);
   }
   espeak_SetParameter(espeakRATE, 170, 0);

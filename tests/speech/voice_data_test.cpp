@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +93,33 @@ TEST(VoiceDataTest, LettersFolderHoldsEveryRecordingTheFamilyPlays) {
     }
   }
   for (const auto& name : names) ExpectFamilyWave(letters / (name + ".wav"));
+}
+
+// The installed settings name the stage's folders and give every speed its trims.
+TEST(VoiceDataTest, DefaultSettingsNameTheInstallTree) {
+  std::ifstream ini(Stage() / "etc/Quilar.ini");
+  std::map<std::string, std::string> keys;
+  std::string line;
+  while (std::getline(ini, line)) {
+    size_t equal = line.find('=');
+    if (equal != std::string::npos) keys[line.substr(0, equal)] = line.substr(equal + 1);
+  }
+  for (const char* folder : {"DIRDIFONES", "dirLetras"}) {
+    ASSERT_TRUE(keys.count(folder)) << folder;
+    EXPECT_TRUE(fs::path(keys[folder]).is_absolute()) << keys[folder];
+    EXPECT_TRUE(fs::is_directory(keys[folder])) << keys[folder];
+  }
+  for (int speed = 1; speed <= 5; ++speed) {
+    for (const char* key : {"DIFONES", "CORTEFON", "SOBRAFON", "INTERPAL", "PAUSAPONTO",
+                            "PAUSAVIRG", "PAUSADOISPONTOS"}) {
+      EXPECT_TRUE(keys.count(key + std::to_string(speed))) << key << speed;
+    }
+    int gap = std::atoi(keys["INTERPAL" + std::to_string(speed)].c_str());
+    EXPECT_GT(gap, 0);
+    if (speed > 1) {
+      EXPECT_LT(gap, std::atoi(keys["INTERPAL" + std::to_string(speed - 1)].c_str()));
+    }
+  }
 }
 
 std::vector<std::string> g_missing;
