@@ -159,18 +159,18 @@ TEST_F(EngineTest, ChunksCarryAllSamplesInOrder) {
 
 TEST_F(EngineTest, ShortAudioIsPaddedTo256Bytes) {
   ASSERT_TRUE(Open());
-  // Durations of zero milliseconds leave only a few samples.
-  SetTtsProsodyFactors(0.05, 1.0);
-  fake_->hold_until_flush = true;
+  fake_->max_samples_per_line = 10;
   ASSERT_TRUE(SpeakTtsText("a"));
+  ASSERT_LT(fake_->produced * 2, 256);
   const auto& images = tts_test::Recorder().images;
-  ASSERT_FALSE(images.empty());
-  const auto& last = images.back();
-  EXPECT_GE(Get32(last.data() + 40), 256u);
-  if (fake_->produced * 2 < 256) {
-    EXPECT_EQ(Get32(last.data() + 40), 256u);
-    EXPECT_EQ(last.back(), 0);
+  ASSERT_EQ(images.size(), 1u);
+  const auto& image = images.back();
+  ASSERT_EQ(Get32(image.data() + 40), 256u);
+  ASSERT_EQ(image.size(), 44u + 256u);
+  for (size_t i = 44 + 2 * static_cast<size_t>(fake_->produced); i < image.size(); ++i) {
+    EXPECT_EQ(image[i], 0) << i;
   }
+  EXPECT_NE(image[44], 0);
 }
 
 TEST_F(EngineTest, ErrorsMakeTheResultFalseButTheRestIsSent) {
