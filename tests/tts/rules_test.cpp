@@ -119,6 +119,7 @@ class PhonemeListTest : public testing::Test {
     ASSERT_TRUE(LoadPortugueseDatabase(d + "portug.nrl", d + "portug.exc"));
     ASSERT_TRUE(LoadAbbreviations(d + "portug.abr"));
     ASSERT_TRUE(LoadProsody(d + "portug.pro"));
+    ASSERT_TRUE(LoadDiphoneList(d + "portug.dfn"));
   }
   // The phonemes only, words joined by " | ", pauses kept.
   std::string Phonemes(const char* text) {
@@ -132,7 +133,10 @@ class PhonemeListTest : public testing::Test {
         if (!word.empty()) out += (out.empty() ? "" : " | ") + word;
         word.clear();
       } else {
-        word += (word.empty() ? "" : " ") + platform::Cp1252ToUtf8(line);
+        // The mark that ends a stressed stretch is left out of the display.
+        std::string shown = line;
+        if (shown[0] == '\xA8') shown.erase(0, 1);
+        word += (word.empty() ? "" : " ") + shown;
       }
     }
     if (!word.empty()) out += " | " + word;
@@ -164,6 +168,20 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"\xE9?", "__ | ee | _? __ | __"},  // one letter: unstressed
   };
   for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
+}
+
+TEST_F(PhonemeListTest, OnlyTheStressedSyllableIsLengthened) {
+  const TextLines lines =
+      GeneratePhoLines(BuildPhonemeList(AssignPitchPatterns(TokenizeText("casa"))), 1.0, 1.0);
+  TextLines names;
+  for (const auto& line : lines) {
+    if (!line.empty() && line[0] != ';') names.push_back(line.substr(0, line.find(' ', 3)));
+  }
+  const int32_t a = LookUpDuration("a");
+  EXPECT_EQ(names, (TextLines{"_ 180", "k " + std::to_string(LookUpDuration("k")),
+                              "a " + std::to_string(a * 145 / 100),
+                              "z " + std::to_string(LookUpDuration("z")), "a " + std::to_string(a),
+                              "_ 180"}));
 }
 
 TEST_F(PhonemeListTest, MarkersAndSentenceBoundaries) {
