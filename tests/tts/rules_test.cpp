@@ -70,6 +70,17 @@ TEST(ExceptionsTest, StemsAndOrder) {
     EXPECT_EQ(w, W(result)) << word;
   }
   EXPECT_FALSE(LoadExceptions(tts_test::TempPath("missing.exc")));
+  // Lines beyond the table's 15000 pairs are not read; an overlong line is cut, not overrun.
+  std::string many = std::string(300, 'Y') + "=Z\n";
+  for (int i = 0; i < 15010; ++i) many += "W" + std::to_string(i) + "=V\n";
+  ASSERT_TRUE(LoadExceptions(TempFile("many.exc", many)));
+  EXPECT_EQ(ExceptionCount(), kMaxExceptions);
+  std::string last = "W15005";
+  LookUpException(last);
+  EXPECT_EQ(last, "W15005");
+  std::string first = "W0";
+  LookUpException(first);
+  EXPECT_EQ(first, "V");
 }
 
 TEST(RulesTest, BucketsAndMatcher) {
