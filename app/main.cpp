@@ -9,6 +9,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "speech/kxfala.h"
+#include "speech/kxinter.h"
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
@@ -35,6 +36,7 @@ int main() {
   platform::SetAudioSystem(&audio_system);
 
   Start(&InitializeWaveOutput, &FinalizeWaveOutput);
+  Start(&InitializeLetterRules, &FinalizeLetterRules);
   Start(&InitializeDiphoneSynthesizer, &FinalizeDiphoneSynthesizer);
   Start(&InitializeSpeechEngines, nullptr);
   Start(&InitializeSpeech, &FinalizeSpeech);

@@ -684,6 +684,18 @@ bool LoadLetterExceptions(const std::string& file_name) {
   return true;
 }
 
+void InitializeLetterRules() {
+  BuildClasses();
+  FreeLetterRules();
+  g_exceptions.clear();
+}
+
+void FinalizeLetterRules() {
+  FreeLetterRules();
+  g_exceptions.clear();
+  g_exceptions.shrink_to_fit();
+}
+
 void FreeLetterRules() {
   for (auto& chain : g_chains) chain.clear();
 }

@@ -17,6 +17,10 @@ constexpr char kLetterMarker = '\x00';
 constexpr size_t kLetterWordMax = 256;
 constexpr size_t kLetterExceptionMax = 15000;
 
+// Unit start (classes built, no rules, no exceptions) and end (everything released).
+void InitializeLetterRules();
+void FinalizeLetterRules();
+
 // The whole conversion; `phonetic` receives a new string.
 void TranscribeLetterText(const std::string& text, std::string& phonetic);
 

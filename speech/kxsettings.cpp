@@ -11,11 +11,7 @@
 #include "console/profile.h"
 #include "platform/system.h"
 #include "speech/kxwav.h"
-// The diphone synthesizer is built beside this unit; a partial tree may lack it.
-#if __has_include("speech/kxtradut.h")
 #include "speech/kxtradut.h"
-#define ZF_HAVE_DIPHONE_SYNTHESIZER 1
-#endif
 
 int32_t PeriodPause = 0;
 int32_t CommaPause = 0;
@@ -203,9 +199,7 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
 void SetSynthesisProfile(int32_t cut, int32_t minimum, int32_t word_gap, bool cut_mode,
                          bool quick_mode) {
   ProfileDiphoneTrim = DiphoneTrimValues{cut, minimum, word_gap};
-#if ZF_HAVE_DIPHONE_SYNTHESIZER
   SetDiphoneTrim(cut, minimum, word_gap);
-#endif
   WaveQuickMode = quick_mode ? 1 : 0;
   WaveCutMode = cut_mode ? 1 : 0;
 }
@@ -217,9 +211,7 @@ void LoadSynthesizerProfile(int32_t speed) {
   };
 
   ProfileDiphoneDatabaseName = read("DIFONES").substr(0, 8);
-#if ZF_HAVE_DIPHONE_SYNTHESIZER
   DiphoneDatabaseName = ProfileDiphoneDatabaseName;
-#endif
 
   int32_t cut = 0;
   ConvertNumber(read("CORTEFON"), cut);  // the leading digits, whatever follows them

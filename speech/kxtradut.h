@@ -42,9 +42,6 @@ std::string NextPhoneticToken();
 void InitializeDiphoneSynthesizer();
 void FinalizeDiphoneSynthesizer();
 
-// Writes the 44-byte header of an 11025 Hz 8-bit mono image whose samples follow it, plays it
-// and waits until it has been heard or a key stopped it. The synthesizer and the number words
-
 // Told of every unit the synthesizer asks for and whether it was found (tools measure the
 // database's coverage with it); null: nobody.
 using DiphoneRequestHook = void (*)(const std::string& name, bool found);

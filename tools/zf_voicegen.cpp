@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,10 @@ std::vector<Unit> AllUnits() {
   }
   add("y", "I");
   add("w", "U");
+  add("yw", "ju");
+  add("wy", "wi");
+  add("yy", "I");
+  add("ww", "U");
   add("nn", "n", true);
   std::vector<Unit> list;
   for (auto& [key, unit] : units) list.push_back(unit);
@@ -164,12 +169,16 @@ std::vector<int> g_phoneme_ms;  // start of each phoneme event, in milliseconds
 int Collect(short* wav, int count, espeak_EVENT* events) {
   if (wav != nullptr && count > 0) g_pcm.insert(g_pcm.end(), wav, wav + count);
   for (espeak_EVENT* e = events; e != nullptr && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-    if (e->type == espeakEVENT_PHONEME) g_phoneme_ms.push_back(e->audio_position);
+    // Phoneme events of pauses ("_", "_:") are left out.
+    if (e->type == espeakEVENT_PHONEME && e->id.string[0] != '_') {
+      g_phoneme_ms.push_back(e->audio_position);
+    }
   }
   return 0;
 }
 
 int g_source_rate = 22050;
+bool g_mbrola = false;
 
 bool UseVoice(const char* name) {
   if (espeak_SetVoiceByName(name) != EE_OK) return false;
@@ -187,11 +196,20 @@ void InitSpeech() {
   bool mbrola = std::filesystem::exists("/usr/share/mbrola/br4", ec) &&
                 (std::filesystem::exists("/usr/bin/mbrola", ec) ||
                  std::filesystem::exists("/usr/local/bin/mbrola", ec));
-  if (!(mbrola && UseVoice("mb-br4")) && !UseVoice("pt-br") && !UseVoice("pt")) {
+  // ZF_VOICE names another espeak-ng voice (for trying the data without MBROLA).
+  const char* wanted = std::getenv("ZF_VOICE");
+  if (wanted != nullptr && *wanted != '\0' && UseVoice(wanted)) {
+    g_mbrola = std::strncmp(wanted, "mb-", 3) == 0;
+    espeak_SetParameter(espeakRATE, 170, 0);
+    espeak_SetParameter(espeakVOLUME, 70, 0);
+    return;
+  }
+  g_mbrola = mbrola && UseVoice("mb-br4");
+  if (!g_mbrola && !UseVoice("pt-br") && !UseVoice("pt")) {
     std::cerr << "zf_voicegen: no Portuguese voice in espeak-ng\n";
     std::exit(1);
   }
-  espeak_SetParameter(espeakRATE, 230, 0);
+  espeak_SetParameter(espeakRATE, 170, 0);
   espeak_SetParameter(espeakVOLUME, 70, 0);
 }
 
@@ -204,20 +222,27 @@ std::vector<int16_t> Speak(const std::string& text, bool phonemes) {
   return g_pcm;
 }
 
-// Down to 11025 Hz: a short averaging filter against aliasing, then linear interpolation.
+// Down to 11025 Hz with a windowed-sinc low-pass just under the new Nyquist frequency, so that
+// the hiss of s and x keeps what fits and nothing folds back.
 std::vector<float> Resample(const std::vector<int16_t>& in, int rate) {
-  std::vector<float> smooth(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    float a = in[i > 0 ? i - 1 : i], b = in[i], c = in[i + 1 < in.size() ? i + 1 : i];
-    smooth[i] = rate > kRate ? 0.25f * a + 0.5f * b + 0.25f * c : b;
-  }
   std::vector<float> out;
   if (in.empty()) return out;
-  double step = static_cast<double>(rate) / kRate;
-  for (double pos = 0; pos + 1 < static_cast<double>(smooth.size()); pos += step) {
-    size_t i = static_cast<size_t>(pos);
-    double f = pos - static_cast<double>(i);
-    out.push_back(static_cast<float>(smooth[i] * (1 - f) + smooth[i + 1] * f));
+  const double step = static_cast<double>(rate) / kRate;
+  const double cutoff = std::min(0.45 * kRate, 0.45 * rate) / rate;  // cycles per input sample
+  constexpr int kHalf = 16;
+  const long n = static_cast<long>(in.size());
+  for (double pos = 0; pos < static_cast<double>(n); pos += step) {
+    const long center = static_cast<long>(pos);
+    double sum = 0;
+    for (long k = center - kHalf + 1; k <= center + kHalf; ++k) {
+      if (k < 0 || k >= n) continue;
+      const double d = pos - static_cast<double>(k);
+      const double x = 2 * M_PI * cutoff * d;
+      const double sinc = std::fabs(d) < 1e-9 ? 2 * cutoff : std::sin(x) / (M_PI * d);
+      const double window = 0.5 + 0.5 * std::cos(M_PI * d / kHalf);
+      sum += in[static_cast<size_t>(k)] * sinc * window;
+    }
+    out.push_back(static_cast<float>(sum));
   }
   return out;
 }
@@ -241,7 +266,10 @@ std::vector<float> TrimSilence(const std::vector<float>& in, float threshold = 5
   return out;
 }
 
-std::vector<uint8_t> ToUnsigned8(const std::vector<float>& in, float gain = 1.0f) {
+// The voice is quiet: a fixed gain uses more of the 8 bits without clipping its peaks.
+constexpr float kSpeechGain = 1.3f;
+
+std::vector<uint8_t> ToUnsigned8(const std::vector<float>& in, float gain = kSpeechGain) {
   std::vector<uint8_t> out(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     float v = in[i] * gain / 256.0f + 128.0f;
@@ -250,26 +278,57 @@ std::vector<uint8_t> ToUnsigned8(const std::vector<float>& in, float gain = 1.0f
   return out;
 }
 
+// A syllable said inside a carrier word ("p&" + syllable + "t&") and cut out at its phoneme
+// events sounds as it does in running speech, shorter and without a final fall; empty when
+// the events do not allow the cut.
+std::vector<float> InContext(const Unit& unit) {
+  std::vector<int16_t> pcm = Speak("p&" + unit.phonemes + "t&", true);
+  const std::vector<int> events = g_phoneme_ms;
+  if (events.size() < 5) return {};
+  const int base = g_mbrola ? events[0] : 0;
+  std::vector<float> audio = Resample(pcm, g_source_rate);
+  size_t from = static_cast<size_t>(std::max(0, events[2] - base)) * kRate / 1000;
+  size_t to = static_cast<size_t>(std::max(0, events[events.size() - 2] - base)) * kRate / 1000;
+  to = std::min(to, audio.size());
+  if (to <= from + 300) return {};
+  std::vector<float> out(audio.begin() + static_cast<long>(from),
+                         audio.begin() + static_cast<long>(to));
+  const size_t fade = 30;
+  for (size_t i = 0; i < fade; ++i) {
+    float g = static_cast<float>(i) / fade;
+    out[i] *= g;
+    out[out.size() - 1 - i] *= g;
+  }
+  return out;
+}
+
 std::vector<uint8_t> SynthesizeUnit(const Unit& unit) {
   if (!unit.coda) {
-    return ToUnsigned8(TrimSilence(Resample(Speak(unit.phonemes, true), g_source_rate)));
+    std::vector<float> syllable = InContext(unit);
+    if (syllable.empty())
+      syllable = TrimSilence(Resample(Speak(unit.phonemes, true), g_source_rate));
+    return ToUnsigned8(syllable);
   }
-  // A lone consonant: say it after a vowel and keep what follows the vowel's start + its
-  // length, so the voice need not join silence to the consonant.
+  // A lone consonant: the voice says it after a vowel, and the vowel is cut off where the
+  // consonant's phoneme event starts. MBROLA's sound begins with the first phoneme, the
+  // voice's own sound at time 0.
   std::vector<int16_t> pcm = Speak("'a" + unit.phonemes, true);
-  std::vector<int> marks = g_phoneme_ms;
   std::vector<float> audio = Resample(pcm, g_source_rate);
   size_t from = 0;
-  if (marks.size() >= 2) {
-    // The last phoneme event before the end is the consonant (events: start, vowel, ...).
-    std::sort(marks.begin(), marks.end());
-    int ms = marks[marks.size() >= 3 ? marks.size() - 2 : 1];
-    from = std::min(audio.size(), static_cast<size_t>(ms) * kRate / 1000);
+  if (g_phoneme_ms.size() >= 2) {
+    int ms = g_phoneme_ms[1] - (g_mbrola ? g_phoneme_ms[0] : 0);
+    from = std::min(audio.size(), static_cast<size_t>(std::max(ms, 0)) * kRate / 1000);
   }
   std::vector<float> tail(audio.begin() + static_cast<long>(from), audio.end());
-  std::vector<float> trimmed = TrimSilence(tail, 300.0f);
+  std::vector<float> trimmed = TrimSilence(tail, 150.0f);
   if (trimmed.size() < 200) trimmed = TrimSilence(audio);
-  return ToUnsigned8(trimmed);
+  // At 11025 Hz little of a fricative's hiss is left: a weak consonant is raised to be heard.
+  double level = 0;
+  for (float v : trimmed) level += std::fabs(v);
+  level = trimmed.empty() ? 0 : level / static_cast<double>(trimmed.size()) / 256.0;
+  float gain = kSpeechGain;
+  if (level > 0 && level * gain < 6.0) gain = static_cast<float>(std::min(16.0, 6.0 / level));
+  return ToUnsigned8(trimmed, gain);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,4 +146,25 @@ TEST(VoiceDataTest, InstalledRulesFindTheirUnits) {
   CloseDiphoneSynthesizer();
 }
 
+// Any bytes at all are read and spoken without leaving their buffers.
+TEST(VoiceDataTest, RandomTextStaysInside) {
+  const fs::path config =
+      fs::temp_directory_path() / ("zf_voice_data_" + std::to_string(std::random_device{}()));
+  fs::create_directories(config / "Quilar");
+  fs::copy_file(Stage() / "etc/Quilar.ini", config / "Quilar/Quilar.ini");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
+  std::mt19937 random(12345);
+  for (int i = 0; i < 300; ++i) {
+    std::string text(random() % 400, ' ');
+    for (char& c : text) c = static_cast<char>(random() % 256);
+    std::string phonetic;
+    TranscribeLetterText(text, phonetic);
+    SynthesizePhonetic(phonetic);
+    SynthesizePhonetic(text);  // not a phonetic text at all
+  }
+  CloseDiphoneSynthesizer();
+  fs::remove_all(config);
+}
+
 }  // namespace
