@@ -12,6 +12,7 @@
 #include "tests/tts/tts_stubs.h"
 #include "tts/mbrola.h"
 #include "tts/uttsCorva.h"
+#include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
 
 namespace {
@@ -256,6 +257,30 @@ TEST_F(EngineTest, FileModeOpenTwiceAndCloseAfterFailedOpen) {
   EXPECT_EQ(Get32(reinterpret_cast<const uint8_t*>(ReadFile(first).data()) + 40),
             2 * static_cast<uint64_t>(first_samples));
   SetTtsOutputFile("");
+}
+
+TEST_F(EngineTest, ASecondOpeningReplacesRulesAndDiphoneList) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  bool spoke_k = false;
+  for (const auto& line : fake_->lines) spoke_k = spoke_k || line.rfind("k ", 0) == 0;
+  EXPECT_TRUE(spoke_k);
+  const std::string rules = tts_test::TempPath("only_a.nrl");
+  std::ofstream(rules) << "; only a\n(A)=a|\n";
+  const std::string pairs = tts_test::TempPath("none.dfn");
+  std::ofstream(pairs) << "; no pairs\n";
+  const std::string d = tts_test::DataFolder();
+  ASSERT_TRUE(
+      OpenTtsEngine("br4", rules, d + "portug.exc", d + "portug.abr", d + "portug.pro", pairs));
+  fake_->lines.clear();
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  TextLines names;
+  for (const auto& line : fake_->lines) {
+    if (line[0] != ';') names.push_back(line.substr(0, line.find(' ')));
+  }
+  // Only the a's are left, and every pair is bridged now (the first marker checks the pause
+  // that the previous text ended with against the one it starts with).
+  EXPECT_EQ(names, (TextLines{"_", "_", "_", "_", "a", "_", "a", "_", "_"}));
 }
 
 TEST(WaveHeaderTest, Layout) {
