@@ -47,10 +47,20 @@ int main() {
   SetConsoleTitle("Zentaflux");
   ClearConsole();
   WriteLineAndSpeak("Bem-vindo ao Zentaflux. Digite um texto e tecle ENTER para ouvi-lo.");
+  std::string line;
   for (;;) {
-    std::string line;
-    std::getline(std::cin, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    SpeakText(line);
+    // Each key is echoed and spoken at once; a key stops the echo of the one before.
+    uint8_t key = 0, code = 0;
+    ReadCharEcho(key, code);
+    if (key == 13) {
+      std::cout << "\r\n" << std::flush;
+      SpeakText(line);
+      line.clear();
+    } else if (key == 8 && !line.empty()) {
+      line.pop_back();
+      std::cout << '\b' << std::flush;
+    } else if (key >= 32) {
+      line += static_cast<char>(key);
+    }
   }
 }

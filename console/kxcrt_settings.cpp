@@ -8,6 +8,7 @@
 #include "console/kxzoom.h"
 #include "console/minireg.h"
 #include "console/profile.h"
+#include "platform/cp1252.h"
 #include "platform/system.h"
 
 uint8_t ColourRemap[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -27,16 +28,8 @@ namespace {
 constexpr char kSettingsFileName[] = "Quilar.ini";
 constexpr uint32_t kVideoBufferSize = 80;
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool HoldsSettingsFile(const std::string& folder) {
   return platform::FileExists(folder + platform::kPathSeparator + kSettingsFileName);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) < 33) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) < 33) text.remove_suffix(1);
-  return text;
 }
 
 // Entries of a "c0,c1,..." list into ColourRemap; the first piece that is not a clean number
@@ -46,7 +39,7 @@ void ParseColourTable(const std::string& value) {
   for (int i = 0; i < 16; ++i) {
     const size_t comma = remaining.find(',');
     if (comma == std::string::npos) break;
-    const std::string_view piece = TrimBlanks(remaining).substr(0, comma);
+    const std::string_view piece = platform::TrimBelow33(remaining).substr(0, comma);
     int32_t number = 0;
     const bool clean = ConvertNumber(piece, number);
     ColourRemap[i] = static_cast<uint8_t>(number & 0xFF);
@@ -100,9 +93,9 @@ void LoadVideoSettings() {
   if (!value.empty()) ParseColourTable(value);
 
   value = read("VIDEO", "CORESFIXAS", "N");
-  if (!value.empty() && UpperAscii(value[0]) == 'S') ColoursChangeable = false;
+  if (!value.empty() && platform::UpperAscii(value[0]) == 'S') ColoursChangeable = false;
   value = read("VIDEO", "LENTO", "N");
-  if (!value.empty() && UpperAscii(value[0]) == 'S') BlitScrolling = true;
+  if (!value.empty() && platform::UpperAscii(value[0]) == 'S') BlitScrolling = true;
 
   value = read("VIDEO", "CORFUNDO", "0");
   if (!value.empty()) background = NumberOf(value);
@@ -143,7 +136,8 @@ void LoadVideoSettings() {
 
   // Only a second letter S gives a normal window; a one-letter value has no second letter.
   value = read("VIDEO", "CANTOTELA", "SIM");
-  if (!value.empty()) MaximizeWindow = !(value.size() >= 2 && UpperAscii(value[1]) == 'S');
+  if (!value.empty())
+    MaximizeWindow = !(value.size() >= 2 && platform::UpperAscii(value[1]) == 'S');
 
   if (ConsoleFont != 0) platform::Windows().DeleteFont(ConsoleFont);
   ConsoleFont = platform::Windows().CreateFont(ConsoleFontSpec(1));

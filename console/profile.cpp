@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/cp1252.h"
 #include "platform/system.h"
 
 namespace {
@@ -24,12 +25,10 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (platform::UpperAscii(a[i]) != platform::UpperAscii(b[i])) return false;
   }
   return true;
 }

@@ -117,4 +117,18 @@ std::string Cp1252LowerCase(std::string_view text) {
   return out;
 }
 
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+std::string_view TrimBelow33(std::string_view text) {
+  while (!text.empty() && static_cast<uint8_t>(text.front()) < 33) text.remove_prefix(1);
+  while (!text.empty() && static_cast<uint8_t>(text.back()) < 33) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace platform

@@ -22,6 +22,12 @@ char Cp1252ToLower(char c);
 std::string Cp1252UpperCase(std::string_view text);
 std::string Cp1252LowerCase(std::string_view text);
 
+// The run time's plain upper-casing: a to z only.
+char UpperAscii(char c);
+std::string UpperAscii(std::string_view text);
+// The run time's trim: every character below 33 removed at both ends.
+std::string_view TrimBelow33(std::string_view text);
+
 }  // namespace platform
 
 #endif  // ZENTAFLUX_PLATFORM_CP1252_H_

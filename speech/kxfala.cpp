@@ -9,6 +9,7 @@
 
 #include "console/kxcrt.h"
 #include "console/profile.h"
+#include "platform/cp1252.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "speech/kxinter.h"
@@ -39,7 +40,6 @@ uint8_t ClickImage[kHeader + 256];
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 bool IsLetterOrBlank(uint8_t c) { return IsLetter(c) || c == ' '; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 void WaitWhileSpeaking() {
   while (IsSpeaking()) platform::Windows().WaitMessage();
@@ -386,7 +386,7 @@ std::string UpperCaseNoAccents(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
     const auto b = static_cast<uint8_t>(c);
-    c = static_cast<char>(b >= 128 ? FoldHighByte(b) : UpperAscii(b));
+    c = b >= 128 ? static_cast<char>(FoldHighByte(b)) : platform::UpperAscii(c);
   }
   return out;
 }
@@ -426,7 +426,7 @@ void StartSpeech(int32_t speed, const std::string& sound_folder) {
 #if !ZF_CLASSIC
   LoadLowVisionSettings();
   const std::string legacy = ReadFamilySetting("QUILAR", "LEGADO");
-  LegacySettingsFallback = !legacy.empty() && UpperAscii(static_cast<uint8_t>(legacy[0])) == 'S';
+  LegacySettingsFallback = !legacy.empty() && platform::UpperAscii(legacy[0]) == 'S';
 #endif
   if (speed < 1) {
     speed = 0;
@@ -462,7 +462,7 @@ void StartSpeech(int32_t speed, const std::string& sound_folder) {
 
   SpeechEngineOpen = false;
   const std::string sapi = ReadFamilySetting("TRADUTOR", "SAPI");
-  if (!sapi.empty() && UpperAscii(static_cast<uint8_t>(sapi[0])) != 'N') {
+  if (!sapi.empty() && platform::UpperAscii(sapi[0]) != 'N') {
     int32_t voice = 0, rate = 0, pitch = 0, type = 0;
     ConvertNumber(ReadFamilySetting("SERVFALA", "VOZ"), voice);
     ConvertNumber(ReadFamilySetting("SERVFALA", "VELOCIDADE"), rate);

@@ -1,8 +1,10 @@
-// The engine facade. No engine is available yet: every open fails, and speech goes through
-// the family's own synthesizer and recordings.
+// The engine facade. Of the external engines, the Portuguese engine (type 3) is built; the
+// Speech API voices are not, and opening them fails, so that speech goes through the family's
+// own synthesizer and recordings.
 #include "speech/kxsapi.h"
 
 #include "console/kxcrt.h"
+#include "speech/kxcorva.h"
 
 #if ZF_CLASSIC
 int32_t SpeechEngineType = 4;
@@ -10,23 +12,41 @@ int32_t SpeechEngineType = 4;
 int32_t SpeechEngineType = 5;
 #endif
 
-bool OpenSpeechEngine(int32_t, int32_t, int32_t, int32_t engine_type, const std::string&) {
+namespace {
+constexpr int32_t kPortugueseEngine = 3;
+bool IsPortuguese() { return SpeechEngineType == kPortugueseEngine; }
+}  // namespace
+
+bool OpenSpeechEngine(int32_t voice, int32_t rate, int32_t pitch, int32_t engine_type,
+                      const std::string& output_file) {
   SpeechEngineType = engine_type;
-  return false;
+  if (!IsPortuguese()) return false;
+  const bool result = OpenCorvaEngine(voice, rate, pitch, output_file);
+  if (result) {
+    while (IsEngineSpeaking(1)) PauseMilliseconds(50);
+  }
+  return result;
 }
 
-void CloseSpeechEngine() {}
+void CloseSpeechEngine() {
+  if (IsPortuguese()) CloseCorvaEngine();
+}
 
-void SpeakWithEngine(const std::string&) {}
+void SpeakWithEngine(const std::string& text) {
+  if (IsPortuguese()) SpeakCorva(text);
+}
 
 bool IsEngineSpeaking(uint8_t) {
   PumpAllMessages();
-  return false;
+  return IsPortuguese() && IsCorvaSpeaking();
 }
 
-void StopEngine() {}
+void StopEngine() {
+  if (IsPortuguese()) StopCorva();
+}
 
 void InitializeSpeechEngines() {
+  LoadCorvaSettings();
 #if ZF_CLASSIC
   SpeechEngineType = 4;
 #else

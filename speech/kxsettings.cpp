@@ -9,9 +9,10 @@
 #include "console/kxamplia.h"
 #include "console/kxcrt.h"
 #include "console/profile.h"
+#include "platform/cp1252.h"
 #include "platform/system.h"
-#include "speech/kxwav.h"
 #include "speech/kxtradut.h"
+#include "speech/kxwav.h"
 
 int32_t PeriodPause = 0;
 int32_t CommaPause = 0;
@@ -22,8 +23,6 @@ std::string ProfileDiphoneDatabaseName;
 namespace {
 
 constexpr char kSettingsFileName[] = "Quilar.ini";
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A macro's backslash; on this system a slash serves as well.
 bool IsMacroSeparator(char c) { return c == '\\' || c == platform::kPathSeparator; }
@@ -55,7 +54,9 @@ class ExpandedValue {
 };
 
 // The flag rule of CORTAFALA and RAPIDINHO: non-empty and not beginning with N.
-bool IsOn(const std::string& value) { return !value.empty() && UpperAscii(value[0]) != 'N'; }
+bool IsOn(const std::string& value) {
+  return !value.empty() && platform::UpperAscii(value[0]) != 'N';
+}
 
 // The number, or `fallback` when the text is not one.
 int32_t NumberOr(const std::string& text, int32_t fallback) {

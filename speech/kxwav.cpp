@@ -66,21 +66,6 @@ bool IdEquals(const uint8_t* id, const char* wanted) {
   return true;
 }
 
-std::string TrimControls(const std::string& text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && static_cast<uint8_t>(text[first]) < 33) ++first;
-  while (last > first && static_cast<uint8_t>(text[last - 1]) < 33) --last;
-  return text.substr(first, last - first);
-}
-
-std::string UpperAz(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
 // for the default one.
 std::string ReadAudioOutputSetting() {
@@ -132,15 +117,16 @@ size_t ReadBytes(std::ifstream& file, uint8_t* buffer, size_t count) {
 void ListWaveOutDevices(std::vector<std::string>& names) {
   names.clear();
   const int32_t count = platform::Audio().DeviceCount();
-  for (int32_t i = 0; i < count; ++i)
-    names.push_back(TrimControls(platform::Audio().DeviceName(i)));
+  for (int32_t i = 0; i < count; ++i) {
+    names.push_back(std::string(platform::TrimBelow33(platform::Audio().DeviceName(i))));
+  }
 }
 
 bool FindWaveOutDevice(const std::string& name, int32_t& index) {
-  const std::string wanted = UpperAz(name);
+  const std::string wanted = platform::UpperAscii(name);
   const int32_t count = platform::Audio().DeviceCount();
   for (int32_t i = 0; i < count; ++i) {
-    if (UpperAz(TrimControls(platform::Audio().DeviceName(i))) == wanted) {
+    if (platform::UpperAscii(platform::TrimBelow33(platform::Audio().DeviceName(i))) == wanted) {
       index = i;
       return true;
     }

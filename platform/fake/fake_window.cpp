@@ -183,37 +183,13 @@ void FakeWindowSystem::WaitMessage() {
 
 LResult FakeWindowSystem::DispatchMessage(const Message& message) {
   if (message.window == 0 || message.window != window_ || proc_ == nullptr) return 0;
-  const uint8_t saved = current_modifiers_;
-  current_modifiers_ = message.modifiers;
-  LResult r = proc_(message.window, message.message, message.wparam, message.lparam);
-  current_modifiers_ = saved;
-  return r;
+  return CallWithModifiers(proc_, message);
 }
 
 LResult FakeWindowSystem::DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
-                                        LParam) {
+                                        LParam lparam) {
   ++default_procs_;
-  if (message == WM_SYSKEYDOWN && (wparam & 0xFF) == VK_F4 && (current_modifiers_ & kModAlt)) {
-    PostMessage(window, WM_CLOSE, 0, 0);
-  } else if (message == WM_CLOSE) {
-    DestroyMainWindow(window);
-  } else if (message == WM_PAINT) {
-    invalid_ = false;
-  }
-  return 0;
-}
-
-bool FakeWindowSystem::IsKeyDown(uint8_t vk) {
-  switch (vk) {
-    case VK_SHIFT:
-      return current_modifiers_ & kModShift;
-    case VK_CONTROL:
-      return current_modifiers_ & kModCtrl;
-    case VK_MENU:
-      return current_modifiers_ & kModAlt;
-    default:
-      return false;
-  }
+  return BasicWindowSystem::DefWindowProc(window, message, wparam, lparam);
 }
 
 FontHandle FakeWindowSystem::CreateFont(const FontSpec& spec) {
@@ -311,20 +287,6 @@ void FakeWindowSystem::StretchCopy(WindowHandle, const Rect& source, const Rect&
   draws_.push_back(d);
 }
 
-void FakeWindowSystem::InvalidateRect(WindowHandle, const Rect* rect) {
-  const Rect all{0, 0, 100000, 100000};
-  const Rect r = rect != nullptr ? *rect : all;
-  if (!invalid_) {
-    invalid_rect_ = r;
-  } else {
-    invalid_rect_.left = std::min(invalid_rect_.left, r.left);
-    invalid_rect_.top = std::min(invalid_rect_.top, r.top);
-    invalid_rect_.right = std::max(invalid_rect_.right, r.right);
-    invalid_rect_.bottom = std::max(invalid_rect_.bottom, r.bottom);
-  }
-  invalid_ = true;
-}
-
 void FakeWindowSystem::UpdateWindow(WindowHandle window) {
   if (!invalid_ || window_ == 0 || proc_ == nullptr || !shown_) return;
   proc_(window_, WM_PAINT, 0, 0);
@@ -333,9 +295,7 @@ void FakeWindowSystem::UpdateWindow(WindowHandle window) {
 
 Rect FakeWindowSystem::BeginPaint(WindowHandle) {
   ++paints_;
-  const Rect r = invalid_ ? invalid_rect_ : Rect{};
-  invalid_ = false;
-  return r;
+  return TakeInvalidRect();
 }
 
 void FakeWindowSystem::EndPaint(WindowHandle) {}

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/basic_window.h"
 
 namespace platform {
 
@@ -36,7 +36,7 @@ struct FakeCell {
   RgbColor foreground = 0, background = 0;
 };
 
-class FakeWindowSystem : public WindowSystem {
+class FakeWindowSystem : public BasicWindowSystem {
  public:
   static constexpr int kCols = 80, kRows = 25;
 
@@ -107,7 +107,6 @@ class FakeWindowSystem : public WindowSystem {
   LResult DispatchMessage(const Message& message) override;
   LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
                         LParam lparam) override;
-  bool IsKeyDown(uint8_t virtual_key) override;
   bool IsAnyMouseButtonDown() override { return mouse_button_down_; }
   FontHandle CreateFont(const FontSpec& spec) override;
   void DeleteFont(FontHandle font) override;
@@ -117,7 +116,6 @@ class FakeWindowSystem : public WindowSystem {
   void FillRect(WindowHandle window, const Rect& rect, RgbColor color) override;
   void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) override;
   void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) override;
-  void InvalidateRect(WindowHandle window, const Rect* rect) override;
   void UpdateWindow(WindowHandle window) override;
   Rect BeginPaint(WindowHandle window) override;
   void EndPaint(WindowHandle window) override;
@@ -146,11 +144,8 @@ class FakeWindowSystem : public WindowSystem {
   Rect window_rect_{0, 0, 700, 500};
   MinMaxInfo min_max_;
   std::string title_;
-  uint8_t current_modifiers_ = 0;
   std::vector<DrawCall> draws_;
   FakeCell cells_[kRows][kCols];
-  bool invalid_ = false;
-  Rect invalid_rect_;
   int paints_ = 0, beeps_ = 0, default_procs_ = 0;
   bool caret_exists_ = false, caret_visible_ = false;
   int caret_x_ = 0, caret_y_ = 0;

@@ -22,14 +22,6 @@ constexpr std::string_view kShellFoldersKey =
 constexpr std::string_view kMbrolaDatabasesKey = "SOFTWARE\\TCTS\\MBROLA\\DATABASES\\";
 constexpr const char* kMbrolaVoicesFolder = "/usr/share/mbrola";
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();

@@ -448,36 +448,7 @@ void SdlWindowSystem::WaitMessage() {
 
 LResult SdlWindowSystem::DispatchMessage(const Message& message) {
   if (message.window == 0 || message.window != handle_ || proc_ == nullptr) return 0;
-  const uint8_t saved = current_modifiers_;
-  current_modifiers_ = message.modifiers;
-  const LResult r = proc_(message.window, message.message, message.wparam, message.lparam);
-  current_modifiers_ = saved;
-  return r;
-}
-
-LResult SdlWindowSystem::DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
-                                       LParam) {
-  if (message == WM_SYSKEYDOWN && (wparam & 0xFF) == VK_F4 && (current_modifiers_ & kModAlt)) {
-    PostMessage(window, WM_CLOSE, 0, 0);
-  } else if (message == WM_CLOSE) {
-    DestroyMainWindow(window);
-  } else if (message == WM_PAINT) {
-    invalid_ = false;
-  }
-  return 0;
-}
-
-bool SdlWindowSystem::IsKeyDown(uint8_t vk) {
-  switch (vk) {
-    case VK_SHIFT:
-      return current_modifiers_ & kModShift;
-    case VK_CONTROL:
-      return current_modifiers_ & kModCtrl;
-    case VK_MENU:
-      return current_modifiers_ & kModAlt;
-    default:
-      return false;
-  }
+  return CallWithModifiers(proc_, message);
 }
 
 bool SdlWindowSystem::IsAnyMouseButtonDown() {
@@ -618,31 +589,13 @@ void SdlWindowSystem::StretchCopy(WindowHandle, const Rect& source, const Rect& 
   dirty_ = true;
 }
 
-void SdlWindowSystem::InvalidateRect(WindowHandle, const Rect* rect) {
-  const Rect all{0, 0, 1 << 15, 1 << 15};
-  const Rect r = rect != nullptr ? *rect : all;
-  if (!invalid_) {
-    invalid_rect_ = r;
-  } else {
-    invalid_rect_.left = std::min(invalid_rect_.left, r.left);
-    invalid_rect_.top = std::min(invalid_rect_.top, r.top);
-    invalid_rect_.right = std::max(invalid_rect_.right, r.right);
-    invalid_rect_.bottom = std::max(invalid_rect_.bottom, r.bottom);
-  }
-  invalid_ = true;
-}
-
 void SdlWindowSystem::UpdateWindow(WindowHandle) {
   if (!invalid_ || proc_ == nullptr || !shown_) return;
   proc_(handle_, WM_PAINT, 0, 0);
   invalid_ = false;
 }
 
-Rect SdlWindowSystem::BeginPaint(WindowHandle) {
-  const Rect r = invalid_ ? invalid_rect_ : Rect{};
-  invalid_ = false;
-  return r;
-}
+Rect SdlWindowSystem::BeginPaint(WindowHandle) { return TakeInvalidRect(); }
 
 void SdlWindowSystem::EndPaint(WindowHandle) { dirty_ = true; }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/basic_window.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -16,7 +16,7 @@ union SDL_Event;
 
 namespace platform {
 
-class SdlWindowSystem : public WindowSystem {
+class SdlWindowSystem : public BasicWindowSystem {
  public:
   SdlWindowSystem();
   ~SdlWindowSystem() override;
@@ -43,9 +43,6 @@ class SdlWindowSystem : public WindowSystem {
   bool PeekMessage(Message* out, WindowHandle window) override;
   void WaitMessage() override;
   LResult DispatchMessage(const Message& message) override;
-  LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
-                        LParam lparam) override;
-  bool IsKeyDown(uint8_t virtual_key) override;
   bool IsAnyMouseButtonDown() override;
   FontHandle CreateFont(const FontSpec& spec) override;
   void DeleteFont(FontHandle font) override;
@@ -55,7 +52,6 @@ class SdlWindowSystem : public WindowSystem {
   void FillRect(WindowHandle window, const Rect& rect, RgbColor color) override;
   void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) override;
   void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) override;
-  void InvalidateRect(WindowHandle window, const Rect* rect) override;
   void UpdateWindow(WindowHandle window) override;
   Rect BeginPaint(WindowHandle window) override;
   void EndPaint(WindowHandle window) override;
@@ -85,11 +81,8 @@ class SdlWindowSystem : public WindowSystem {
   std::mutex mutex_;
   std::deque<Message> queue_;
   uint32_t wake_event_ = 0;
-  uint8_t current_modifiers_ = 0;
   bool dirty_ = false;
-  bool invalid_ = false;
   bool shown_ = false;
-  Rect invalid_rect_;
   bool caret_exists_ = false, caret_visible_ = false;
   int caret_x_ = 0, caret_y_ = 0, caret_w_ = 0, caret_h_ = 0;
   std::map<FontHandle, std::unique_ptr<Font>> fonts_;

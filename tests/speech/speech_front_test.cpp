@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_mbrola.h"
+#include "speech/kxcorva.h"
 #include "speech/kxfala.h"
+#include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
 #include "tests/speech/wave_fixture.h"
@@ -38,6 +41,7 @@ class SpeechFrontTest : public WaveFixture {
     }
     const char* stage = std::getenv("ZF_STAGE_DIR");
     difones_ = std::string(stage != nullptr ? stage : "") + "/share/zentaflux/difones";
+    corvatts_ = std::string(stage != nullptr ? stage : "") + "/share/zentaflux/corvatts";
     WriteSettings("");
     InitializeSpeech();
   }
@@ -48,11 +52,15 @@ class SpeechFrontTest : public WaveFixture {
   }
 
   // The family settings file, with the test's folders and `more` after them.
-  void WriteSettings(const std::string& more) {
+  // The family settings file with the test's folders: `translator` holds more [TRADUTOR] keys,
+  // `engine` replaces the [CORVATTS] keys, `more` adds sections.
+  void WriteSettings(const std::string& translator, const std::string& more = "",
+                     const std::string& engine = "") {
     settings_home.Write("Quilar/Quilar.ini",
                         "[TRADUTOR]\ndirLetras=" + letters_ + "\nDIRLETRAS=" + letters_ +
-                            "\nDIRDIFONES=" + difones_ +
-                            "\n[SINTETIZADOR]\nDIFONES2=DIFONES2\nDIFONES3=DIFONES2\n"
+                            "\nDIRDIFONES=" + difones_ + "\n" + translator + "[CORVATTS]\n" +
+                            (engine.empty() ? "DIR=" + corvatts_ + "\n" : engine) +
+                            "[SINTETIZADOR]\nDIFONES2=DIFONES2\nDIFONES3=DIFONES2\n"
                             "PAUSAPONTO2=222\nPAUSAPONTO3=333\n" +
                             more);
   }
@@ -85,7 +93,7 @@ class SpeechFrontTest : public WaveFixture {
     return trace;
   }
 
-  std::string letters_, sounds_, difones_;
+  std::string letters_, sounds_, difones_, corvatts_;
   std::map<int, std::string> names_;
 };
 
@@ -174,27 +182,35 @@ TEST_F(SpeechFrontTest, SpeedAndFolders) {
   EXPECT_EQ(SoundFolder, sounds_ + "/");
   EXPECT_EQ(LettersFolder, letters_);  // already ends in the separator: none added
   ShutdownSpeech();
-  for (const char* velocidade : {"", "VELOCIDADE=9\n", "VELOCIDADE=0\n"}) {
-    SCOPED_TRACE(velocidade);
-    WriteSettings(std::string("[TRADUTOR]\n") + velocidade);
+  const struct {
+    const char* velocidade;
+    int period_pause;
+  } cases[] = {
+      {"", 333}, {"VELOCIDADE=9\n", 333}, {"VELOCIDADE=0\n", 333}, {"VELOCIDADE=2\n", 222}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.velocidade);
+    WriteSettings(c.velocidade);
     StartSpeech(0, sounds_);
-    EXPECT_EQ(PeriodPause, 333);  // speed 3
+    EXPECT_EQ(PeriodPause, c.period_pause);
     ShutdownSpeech();
   }
+  WriteSettings("VELOCIDADE=2\n");
+  StartSpeech(3, sounds_);  // a speed given overrides the setting
+  EXPECT_EQ(PeriodPause, 333);
 }
 
 TEST_F(SpeechFrontTest, LegacyFallbackFollowsLegado) {
-  WriteSettings("[QUILAR]\nLEGADO=sim\n");
+  WriteSettings("", "[QUILAR]\nLEGADO=sim\n");
   Start();
   EXPECT_TRUE(LegacySettingsFallback);
   ShutdownSpeech();
-  WriteSettings("[QUILAR]\nLEGADO=N\n");
+  WriteSettings("", "[QUILAR]\nLEGADO=N\n");
   Start();
   EXPECT_FALSE(LegacySettingsFallback);
 }
 
 TEST_F(SpeechFrontTest, NoEngineWhenTheSettingsSayN) {
-  WriteSettings("[TRADUTOR]\nSAPI=n\n[SERVFALA]\nTIPOSAPI=3\n");
+  WriteSettings("SAPI=n\n", "[SERVFALA]\nTIPOSAPI=3\n");
   Start();
   EXPECT_FALSE(SpeechEngineOpen);
 }
@@ -206,6 +222,38 @@ TEST_F(SpeechFrontTest, MissingDatabaseWritesTwoLinesWaitsForEnterAndEnds) {
   EXPECT_THROW(StartSpeech(3, sounds_), platform::HaltRequested);
   EXPECT_EQ(ws.RowText(0), "Erro de inicializa\xE7\xE3o: 1");
   EXPECT_EQ(ws.RowText(1), "Banco de dados de voz: DIFONES2");
+}
+
+TEST_F(SpeechFrontTest, ThePortugueseEngineSpeaksThroughTheFacade) {
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  WriteSettings("SAPI=S\n", "[SERVFALA]\nTIPOSAPI=3\nVELOCIDADE=15\n");
+  LoadCorvaSettings();
+  Start();
+  ASSERT_TRUE(SpeechEngineOpen);
+  EXPECT_EQ(SpeechEngineType, 3);
+  SpeakText("Bom dia.");
+  EXPECT_FALSE(mbrola.lines.empty());
+  ASSERT_FALSE(audio.blocks().empty());
+  EXPECT_EQ(audio.blocks().back().format.rate, 16000u);
+  EXPECT_EQ(audio.blocks().back().format.bits, 16);
+
+  // A key stops the engine at once and stays queued.
+  ws.TypeText("k");
+  EXPECT_FALSE(IsEngineSpeaking(0));
+  EXPECT_EQ(KeyQueueCount(), 1);
+  TakeAllKeys();
+  ShutdownSpeech();
+  EXPECT_FALSE(SpeechEngineOpen);
+  platform::RemoveFakeMbrola();
+}
+
+TEST_F(SpeechFrontTest, EngineSettingsBuildTheFivePaths) {
+  WriteSettings("", "", "DIR=/dados\nBASE=teste\n");
+  LoadCorvaSettings();
+  EXPECT_EQ(CorvaSettings.database, "br4");
+  EXPECT_EQ(CorvaSettings.exceptions, "/dados/teste.exc");
+  EXPECT_EQ(CorvaSettings.diphone_list, "/dados/teste.dfn");
 }
 
 TEST(SpeechFrontText, WaveHeaderAndUpperCasing) {
