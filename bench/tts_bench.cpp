@@ -81,7 +81,7 @@ void BM_TextToPhoLines(benchmark::State& state) {
   state.counters["x_real_time"] = benchmark::Counter(
       seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TextToPhoLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToPhoLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FirstAudioBlock(benchmark::State& state) {
   InitializeTtsEngine();
@@ -107,7 +107,33 @@ void BM_FirstAudioBlock(benchmark::State& state) {
   state.counters["worst_first_block_ms"] = worst_ms;
   CloseTtsEngine();
 }
-BENCHMARK(BM_FirstAudioBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAudioBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole engine with mbrola, writing to a file: seconds of audio made per second of work.
+void BM_SpeakLongTextToFile(benchmark::State& state) {
+  InitializeTtsEngine();
+  SetTtsOutputFile("/dev/null");
+  const std::string d = DataFolder();
+  if (!OpenTtsEngine("/usr/share/mbrola/br4/br4", d + "portug.nrl", d + "portug.exc",
+                     d + "portug.abr", d + "portug.pro", d + "portug.dfn")) {
+    state.SkipWithError("needs mbrola and mbrola-br4");
+    SetTtsOutputFile("");
+    return;
+  }
+  SetTtsProsodyFactors(0.8, 1.0);
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += kParagraph;
+  text = platform::Utf8ToCp1252(text);
+  const double seconds = SpeechSeconds(GeneratePhoLines(
+      BuildPhonemeList(AssignPitchPatterns(TokenizeText(NormalizeText(text)))), 0.8, 1.0));
+  for (auto _ : state) SpeakTtsText(text);
+  state.counters["speech_s"] = seconds;
+  state.counters["x_real_time"] = benchmark::Counter(
+      seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  CloseTtsEngine();
+  SetTtsOutputFile("");
+}
+BENCHMARK(BM_SpeakLongTextToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

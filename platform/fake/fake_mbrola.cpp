@@ -21,8 +21,10 @@ void Synthesize(const std::string& line) {
   if (blank == std::string::npos) return;
   const long ms = std::strtol(line.c_str() + blank + 1, nullptr, 10);
   if (ms <= 0) return;
+  long count = ms * 16;
+  if (g_state.max_samples_per_line >= 0) count = std::min(count, g_state.max_samples_per_line);
   auto& target = g_state.hold_until_flush ? g_state.held : g_state.ready;
-  for (long i = 0; i < ms * 16; ++i) {
+  for (long i = 0; i < count; ++i) {
     target.push_back(static_cast<int16_t>(g_state.produced % 30000 + 1));
     ++g_state.produced;
   }

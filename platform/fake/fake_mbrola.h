@@ -17,6 +17,7 @@ struct FakeMbrolaState {
   std::string failing_line;                // a write_MBR of this line sets an error
   bool fail_read_after_flush = false;      // the first read after a flush fails
   bool hold_until_flush = false;           // samples become readable only at the flush
+  long max_samples_per_line = -1;          // a cap on the samples of each line (-1: none)
 
   // Recorded.
   std::vector<std::string> calls;  // entry-point names in call order (reads not recorded)

@@ -139,6 +139,8 @@ bool StartProcess() {
   posix_spawn_file_actions_adddup2(&actions, in_pair[1], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  // The synthesizer gets no descriptor of ours beyond its three standard handles.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, g.path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

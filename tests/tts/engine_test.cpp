@@ -12,6 +12,7 @@
 #include "tests/tts/tts_stubs.h"
 #include "tts/mbrola.h"
 #include "tts/uttsCorva.h"
+#include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
 
 namespace {
@@ -159,18 +160,18 @@ TEST_F(EngineTest, ChunksCarryAllSamplesInOrder) {
 
 TEST_F(EngineTest, ShortAudioIsPaddedTo256Bytes) {
   ASSERT_TRUE(Open());
-  // Durations of zero milliseconds leave only a few samples.
-  SetTtsProsodyFactors(0.05, 1.0);
-  fake_->hold_until_flush = true;
+  fake_->max_samples_per_line = 10;
   ASSERT_TRUE(SpeakTtsText("a"));
+  ASSERT_LT(fake_->produced * 2, 256);
   const auto& images = tts_test::Recorder().images;
-  ASSERT_FALSE(images.empty());
-  const auto& last = images.back();
-  EXPECT_GE(Get32(last.data() + 40), 256u);
-  if (fake_->produced * 2 < 256) {
-    EXPECT_EQ(Get32(last.data() + 40), 256u);
-    EXPECT_EQ(last.back(), 0);
+  ASSERT_EQ(images.size(), 1u);
+  const auto& image = images.back();
+  ASSERT_EQ(Get32(image.data() + 40), 256u);
+  ASSERT_EQ(image.size(), 44u + 256u);
+  for (size_t i = 44 + 2 * static_cast<size_t>(fake_->produced); i < image.size(); ++i) {
+    EXPECT_EQ(image[i], 0) << i;
   }
+  EXPECT_NE(image[44], 0);
 }
 
 TEST_F(EngineTest, ErrorsMakeTheResultFalseButTheRestIsSent) {
@@ -256,6 +257,30 @@ TEST_F(EngineTest, FileModeOpenTwiceAndCloseAfterFailedOpen) {
   EXPECT_EQ(Get32(reinterpret_cast<const uint8_t*>(ReadFile(first).data()) + 40),
             2 * static_cast<uint64_t>(first_samples));
   SetTtsOutputFile("");
+}
+
+TEST_F(EngineTest, ASecondOpeningReplacesRulesAndDiphoneList) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  bool spoke_k = false;
+  for (const auto& line : fake_->lines) spoke_k = spoke_k || line.rfind("k ", 0) == 0;
+  EXPECT_TRUE(spoke_k);
+  const std::string rules = tts_test::TempPath("only_a.nrl");
+  std::ofstream(rules) << "; only a\n(A)=a|\n";
+  const std::string pairs = tts_test::TempPath("none.dfn");
+  std::ofstream(pairs) << "; no pairs\n";
+  const std::string d = tts_test::DataFolder();
+  ASSERT_TRUE(
+      OpenTtsEngine("br4", rules, d + "portug.exc", d + "portug.abr", d + "portug.pro", pairs));
+  fake_->lines.clear();
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  TextLines names;
+  for (const auto& line : fake_->lines) {
+    if (line[0] != ';') names.push_back(line.substr(0, line.find(' ')));
+  }
+  // Only the a's are left, and every pair is bridged now (the first marker checks the pause
+  // that the previous text ended with against the one it starts with).
+  EXPECT_EQ(names, (TextLines{"_", "_", "_", "_", "a", "_", "a", "_", "_"}));
 }
 
 TEST(WaveHeaderTest, Layout) {

@@ -69,6 +69,32 @@ TEST_F(MbrolaProgramTest, LongInputDoesNotDeadlockAndEveryByteComesBack) {
   EXPECT_TRUE(NoChildLeft());
 }
 
+// The process holds no descriptor of ours: with "ls -l /proc/self/fd" as the synthesizer's
+// output there is nothing beyond its standard handles (and the one ls opens to list them).
+TEST_F(MbrolaProgramTest, ChildGetsOnlyItsStandardHandles) {
+  if (access("/proc/self/fd", R_OK) != 0) GTEST_SKIP() << "no /proc";
+  const int stray = dup(1);  // not close-on-exec
+  ASSERT_GE(stray, 3);
+  platform::SetMbrolaProgramPath(ZF_MISBEHAVING_MBROLA);
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR(Database().c_str()), 0);
+  setenv("ZF_FAKE_MBROLA_MODE", "fds", 1);
+  reset_MBR();
+  ASSERT_EQ(write_MBR("x\n"), 0);
+  flush_MBR();
+  static short buffer[16000];
+  std::string listed;
+  int n;
+  while ((n = read_MBR(buffer, 16000)) > 0) {
+    listed.append(reinterpret_cast<const char*>(buffer), 2 * static_cast<size_t>(n));
+  }
+  unsetenv("ZF_FAKE_MBROLA_MODE");
+  close(stray);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(listed.substr(0, 6), "0 1 2 ") << listed;
+  EXPECT_EQ(listed.find(" " + std::to_string(stray) + " "), std::string::npos) << listed;
+}
+
 TEST_F(MbrolaProgramTest, ResetKillsAndReapsARunningProcess) {
   platform::SetMbrolaProgramPath("/bin/cat");
   ASSERT_TRUE(LoadMbrola());

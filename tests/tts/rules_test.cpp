@@ -70,6 +70,17 @@ TEST(ExceptionsTest, StemsAndOrder) {
     EXPECT_EQ(w, W(result)) << word;
   }
   EXPECT_FALSE(LoadExceptions(tts_test::TempPath("missing.exc")));
+  // Lines beyond the table's 15000 pairs are not read; an overlong line is cut, not overrun.
+  std::string many = std::string(300, 'Y') + "=Z\n";
+  for (int i = 0; i < 15010; ++i) many += "W" + std::to_string(i) + "=V\n";
+  ASSERT_TRUE(LoadExceptions(TempFile("many.exc", many)));
+  EXPECT_EQ(ExceptionCount(), kMaxExceptions);
+  std::string last = "W15005";
+  LookUpException(last);
+  EXPECT_EQ(last, "W15005");
+  std::string first = "W0";
+  LookUpException(first);
+  EXPECT_EQ(first, "V");
 }
 
 TEST(RulesTest, BucketsAndMatcher) {
@@ -119,6 +130,7 @@ class PhonemeListTest : public testing::Test {
     ASSERT_TRUE(LoadPortugueseDatabase(d + "portug.nrl", d + "portug.exc"));
     ASSERT_TRUE(LoadAbbreviations(d + "portug.abr"));
     ASSERT_TRUE(LoadProsody(d + "portug.pro"));
+    ASSERT_TRUE(LoadDiphoneList(d + "portug.dfn"));
   }
   // The phonemes only, words joined by " | ", pauses kept.
   std::string Phonemes(const char* text) {
@@ -132,7 +144,10 @@ class PhonemeListTest : public testing::Test {
         if (!word.empty()) out += (out.empty() ? "" : " | ") + word;
         word.clear();
       } else {
-        word += (word.empty() ? "" : " ") + platform::Cp1252ToUtf8(line);
+        // The mark that ends a stressed stretch is left out of the display.
+        std::string shown = line;
+        if (shown[0] == '\xA8') shown.erase(0, 1);
+        word += (word.empty() ? "" : " ") + shown;
       }
     }
     if (!word.empty()) out += " | " + word;
@@ -164,6 +179,20 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"\xE9?", "__ | ee | _? __ | __"},  // one letter: unstressed
   };
   for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
+}
+
+TEST_F(PhonemeListTest, OnlyTheStressedSyllableIsLengthened) {
+  const TextLines lines =
+      GeneratePhoLines(BuildPhonemeList(AssignPitchPatterns(TokenizeText("casa"))), 1.0, 1.0);
+  TextLines names;
+  for (const auto& line : lines) {
+    if (!line.empty() && line[0] != ';') names.push_back(line.substr(0, line.find(' ', 3)));
+  }
+  const int32_t a = LookUpDuration("a");
+  EXPECT_EQ(names, (TextLines{"_ 180", "k " + std::to_string(LookUpDuration("k")),
+                              "a " + std::to_string(a * 145 / 100),
+                              "z " + std::to_string(LookUpDuration("z")), "a " + std::to_string(a),
+                              "_ 180"}));
 }
 
 TEST_F(PhonemeListTest, MarkersAndSentenceBoundaries) {
