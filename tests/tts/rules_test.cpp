@@ -177,6 +177,13 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"filho vinho", "__ | f >i lh w | v >i nh w | __"},
       {"Dr. Lu\xEDs", "__ | d o w t >o r2 | l u >i s2 | __"},
       {"\xE9?", "__ | ee | _? __ | __"},  // one letter: unstressed
+      // A stressed a before m or n is nasal; a proparoxytone keeps its a.
+      {"cano semanas", "__ | k >an n w | s e m >an n a s2 | __"},
+      {"pl\xE1tano", "__ | p l >a t a n w | __"},
+      // After an accented syllable, i before the last vowel is a glide; stressed, it is not.
+      {"fam\xEDlia r\xE1"
+       "dio dia",
+       "__ | f a m >i l y a | rr >a d y w | d >i a | __"},
   };
   for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
 }
