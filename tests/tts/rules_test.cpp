@@ -180,6 +180,8 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       // A stressed a before m or n is nasal; a proparoxytone keeps its a.
       {"cano semanas", "__ | k >an n w | s e m >an n a s2 | __"},
       {"pl\xE1tano", "__ | p l >a t a n w | __"},
+      // A stressed i after a vowel before a final z; an exception for an open e.
+      {"juiz zero", "__ | j u >i s2 | z >ee r w | __"},
       // A final -el and -ol is open, but for the words stressed earlier.
       {"papel futebol poss\xEDvel", "__ | p a p >ee w | f u t e b >oo w | p o s >i v e w | __"},
       // After an accented syllable, i before the last vowel is a glide; stressed, it is not.
