@@ -186,8 +186,8 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"papel futebol poss\xEDvel", "__ | p a p >ee w | f u t e b >oo w | p o s >i v e w | __"},
       // After an accented syllable, i before the last vowel is a glide; stressed, it is not.
       {"fam\xEDlia r\xE1"
-       "dio dia",
-       "__ | f a m >i l y a | rr >a d y w | d >i a | __"},
+       "dio pr\xF3prio dia",
+       "__ | f a m >i l y a | rr >a d y w | p r >oo p r y w | d >i a | __"},
   };
   for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
 }
