@@ -107,10 +107,15 @@ void CloseDatabase() {
 
 bool OpenDiphoneDatabase() {
   CloseDatabase();
-  if (!OpenFolderSetting("dirLetras", "", SynthLettersFolder)) return false;
-  if (!OpenFolderSetting("DIRDIFONES",
-                         platform::InstalledDataFolder() + platform::kPathSeparator + "difones",
-                         DiphoneFolder)) {
+  const std::string data = platform::InstalledDataFolder() + platform::kPathSeparator;
+#if ZF_CLASSIC
+  // The earlier release falls back on the installed letters; this one requires the key.
+  const std::string letters_default = data + "letras";
+#else
+  const std::string letters_default;
+#endif
+  if (!OpenFolderSetting("dirLetras", letters_default, SynthLettersFolder)) return false;
+  if (!OpenFolderSetting("DIRDIFONES", data + "difones", DiphoneFolder)) {
     return false;
   }
   std::ifstream ind(DiphoneFolder + DiphoneDatabaseName + ".IND", std::ios::binary);
