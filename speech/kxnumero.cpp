@@ -1,9 +1,11 @@
 #include "speech/kxnumero.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "console/kxcrt.h"
+#include "platform/system.h"
 #include "speech/kxfala.h"
 #include "speech/kxtradut.h"
 #include "speech/kxwav.h"
@@ -131,7 +133,9 @@ void PlayNumberWords(const std::string& words, bool feminine) {
     total = 0;
   };
   for (const std::string& base : NumberWordRecordings(words, feminine)) {
-    std::ifstream file(SynthLettersFolder + base + ".wav", std::ios::binary);
+    std::ifstream file(std::filesystem::path(platform::NativePath(
+                           platform::MatchFileCase(SynthLettersFolder + base + ".wav"))),
+                       std::ios::binary);
     if (!file) continue;
     file.seekg(0, std::ios::end);
     std::streamoff file_size = file.tellg();
