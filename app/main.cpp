@@ -14,6 +14,7 @@
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
 #include "speech/kxwav.h"
+#include "tts/uttsCorva.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main() {
   platform::SetAudioSystem(&audio_system);
 
   Start(&InitializeWaveOutput, &FinalizeWaveOutput);
+  Start(&InitializeTtsEngine, &FinalizeTtsEngine);
   Start(&InitializeLetterRules, &FinalizeLetterRules);
   Start(&InitializeDiphoneSynthesizer, &FinalizeDiphoneSynthesizer);
   Start(&InitializeSpeechEngines, nullptr);

@@ -80,7 +80,9 @@ bool IsCorvaSpeaking() {
     StopCorva();
     busy = false;
   }
-  PostWakeUp();
+  // While the engine's audio plays, each finished block already wakes a waiting caller; a
+  // wake-up posted then would make every wait for the end of speech spin.
+  if (!busy) PostWakeUp();
   return busy;
 }
 

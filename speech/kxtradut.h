@@ -8,8 +8,9 @@
 #include <istream>
 #include <string>
 
+#include "speech/kxwav.h"
+
 constexpr int32_t kSynthesisBufferSize = 64000;
-constexpr int32_t kWaveHeaderSize = 44;
 constexpr uint32_t kFamilySampleRate = 11025;
 constexpr size_t kDiphoneIndexRecordSize = 15;
 

@@ -9,6 +9,9 @@
 
 #include "platform/window.h"
 
+// The 44-byte RIFF WAVE header at the start of every WaveImage.
+inline constexpr int32_t kWaveHeaderSize = 44;
+
 // Speed flags (bytes in the original layout; 0 off, nonzero on).
 extern uint8_t WaveStopOnKey;
 extern uint8_t WaveQuickMode;

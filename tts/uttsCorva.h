@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kWaveHeaderSize = 44;
+#include "speech/kxwav.h"
 
 void SetTtsOutputFile(const std::string& file_name);
 bool OpenTtsEngine(const std::string& database, const std::string& rules_file,

@@ -295,7 +295,8 @@ void SdlWindowSystem::Enqueue(const Message& m) {
 
 void SdlWindowSystem::PostMessage(WindowHandle window, uint32_t message, WParam wparam,
                                   LParam lparam) {
-  Enqueue(Message{window, message, wparam, lparam, current_modifiers_});
+  // Posted messages carry no key state: they may come from the audio thread.
+  Enqueue(Message{window, message, wparam, lparam, 0});
   if (initialized_) {
     SDL_Event e;
     SDL_zero(e);
