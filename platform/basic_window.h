@@ -16,7 +16,8 @@ class BasicWindowSystem : public WindowSystem {
   void InvalidateRect(WindowHandle window, const Rect* rect) override;
 
  protected:
-  // Calls `proc` with the message, the message's modifiers in force meanwhile.
+  // Calls `proc` (DefWindowProc when null) with the message, the message's modifiers in force
+  // meanwhile.
   LResult CallWithModifiers(WindowProc proc, const Message& message);
   // The invalid region, which is then valid again (an empty rectangle when nothing was).
   Rect TakeInvalidRect();

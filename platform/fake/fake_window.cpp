@@ -182,7 +182,7 @@ void FakeWindowSystem::WaitMessage() {
 }
 
 LResult FakeWindowSystem::DispatchMessage(const Message& message) {
-  if (message.window == 0 || message.window != window_ || proc_ == nullptr) return 0;
+  if (message.window == 0 || message.window != window_) return 0;
   return CallWithModifiers(proc_, message);
 }
 
