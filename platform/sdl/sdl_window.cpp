@@ -27,18 +27,38 @@ namespace {
 
 constexpr WindowHandle kHandle = 1;
 
+// AltGr (the right Alt key, or the mode switch) counts as Ctrl and Alt together, as on the
+// keyboards the program was made for: its key-downs are no system keys, and the characters it
+// types reach the program.
 uint8_t ModsOf(uint16_t sdl_mods) {
   uint8_t m = 0;
   if (sdl_mods & KMOD_SHIFT) m |= kModShift;
   if (sdl_mods & KMOD_CTRL) m |= kModCtrl;
   if (sdl_mods & KMOD_ALT) m |= kModAlt;
+  if (sdl_mods & (KMOD_RALT | KMOD_MODE)) m |= kModCtrl | kModAlt;
   return m;
 }
 
-uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods) {
+// The keypad: with Num Lock the digit keys (their characters come as text), without it the
+// cursor keys they are marked with.
+uint8_t KeypadKeyOf(SDL_Keycode k, bool num_lock) {
+  constexpr uint8_t kVkClear = 0x0C, kVkNumpad0 = 0x60, kVkDecimal = 0x6E;
+  constexpr uint8_t kCursorKeys[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                       kVkClear,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
+    const int digit = static_cast<int>(k - SDLK_KP_1) + 1;
+    return num_lock ? static_cast<uint8_t>(kVkNumpad0 + digit) : kCursorKeys[digit];
+  }
+  if (k == SDLK_KP_0) return num_lock ? kVkNumpad0 : uint8_t{VK_INSERT};
+  if (k == SDLK_KP_PERIOD) return num_lock ? kVkDecimal : uint8_t{VK_DELETE};
+  return 0;
+}
+
+uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods, uint16_t sdl_mods) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint8_t>('A' + (k - SDLK_a));
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint8_t>('0' + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint8_t>(VK_F1 + (k - SDLK_F1));
+  if (const uint8_t keypad = KeypadKeyOf(k, (sdl_mods & KMOD_NUM) != 0)) return keypad;
   switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -315,7 +335,8 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const uint8_t mods = ModsOf(e.key.keysym.mod);
-      const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods);
+      const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods, e.key.keysym.mod);
+      if (e.type == SDL_KEYDOWN) text_mods_ = mods;
       if (vk == 0) return;
       const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);
       const LParam repeat = e.key.repeat ? (1 << 30) : 0;
@@ -331,7 +352,9 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT: {
-      const uint8_t mods = ModsOf(static_cast<uint16_t>(SDL_GetModState()));
+      // The text comes right after the key-down that typed it, whose modifiers it carries
+      // (the state now may already hold a later key).
+      const uint8_t mods = text_mods_;
       const bool ctrl_only = (mods & kModCtrl) && !(mods & kModAlt);
       const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);
       if (ctrl_only || alt_only) return;
@@ -447,7 +470,7 @@ void SdlWindowSystem::WaitMessage() {
 }
 
 LResult SdlWindowSystem::DispatchMessage(const Message& message) {
-  if (message.window == 0 || message.window != handle_ || proc_ == nullptr) return 0;
+  if (message.window == 0 || message.window != handle_) return 0;
   return CallWithModifiers(proc_, message);
 }
 
