@@ -26,6 +26,9 @@ struct SdlWindowSystem::Font {
 namespace {
 
 constexpr WindowHandle kHandle = 1;
+// Cells and canvas stay within what a screen can show, whatever size the settings ask for.
+constexpr int kLargestCell = 1024;
+constexpr int kLargestCanvas = 16384;
 
 // AltGr (the right Alt key, or the mode switch) counts as Ctrl and Alt together, as on the
 // keyboards the program was made for: its key-downs are no system keys, and the characters it
@@ -208,10 +211,11 @@ uint32_t SdlWindowSystem::ReadPixel(int x, int y) {
 }
 
 void SdlWindowSystem::EnsureCanvas(int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
+  width = std::clamp(width, 1, kLargestCanvas);
+  height = std::clamp(height, 1, kLargestCanvas);
   if (canvas_ != nullptr && canvas_->w >= width && canvas_->h >= height) return;
   SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  if (fresh == nullptr) return;  // out of memory: the old canvas (or none) stays
   SDL_FillRect(fresh, nullptr, SDL_MapRGB(fresh->format, 0, 0, 0));
   if (canvas_ != nullptr) {
     SDL_BlitSurface(canvas_, nullptr, fresh, nullptr);
@@ -239,7 +243,9 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const std::string& title, int out
     SDL_SetWindowMaximumSize(window_, limits.max_track_width, limits.max_track_height);
     SDL_SetWindowMinimumSize(window_, limits.min_track_width, limits.min_track_height);
   }
-  EnsureCanvas(std::max(outer_width, limits.max_width), std::max(outer_height, limits.max_height));
+  // The window never grows past its maximum size, so that is all the canvas must cover.
+  EnsureCanvas(limits.max_width > 0 ? limits.max_width : outer_width,
+               limits.max_height > 0 ? limits.max_height : outer_height);
   proc_(handle_, WM_CREATE, 0, 0);
   return handle_;
 }
@@ -482,8 +488,8 @@ bool SdlWindowSystem::IsAnyMouseButtonDown() {
 FontHandle SdlWindowSystem::CreateFont(const FontSpec& spec) {
   const std::string file = FindFontFile(spec.face.empty() ? "monospace" : spec.face, spec.bold);
   auto font = std::make_unique<Font>();
-  const int want_h = spec.height > 0 ? spec.height : 16;
-  const int want_w = spec.width;  // 0: the face's own advance
+  const int want_h = spec.height > 0 ? std::min(spec.height, kLargestCell) : 16;
+  const int want_w = std::min(spec.width, kLargestCell);  // 0 or less: the face's own advance
   // The largest size whose line and advance fit the requested cell.
   int lo = 2, hi = std::max(4, want_h * 2), best = 0;
   while (lo <= hi) {

@@ -83,6 +83,15 @@ TEST_F(SdlBackendTest, WindowCellsAndKeys) {
   EXPECT_EQ(WaitForKey(), 13);
 }
 
+TEST_F(SdlBackendTest, HugeFontSettingStaysWithinTheScreen) {
+  settings_home.Write("Quilar/Quilar.ini", "[VIDEO]\nALTURALETRA=100000\nLARGURALETRA=9000\n");
+  OpenConsoleWindow();
+  ASSERT_TRUE(ConsoleCreated);
+  EXPECT_LE(CharHeight, 1024);
+  WriteConsoleText("x\r\n");
+  EXPECT_FALSE(IsKeyWaiting());
+}
+
 struct SdlKeyCase {
   const char* name;
   SDL_Keycode sym;

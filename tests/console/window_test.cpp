@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "console/kxamplia.h"
 #include "tests/support/fake_console.h"
 
 namespace {
@@ -16,6 +17,25 @@ TEST_F(WindowTest, SizesTheWindowToItsCells) {
   EXPECT_EQ(mm.max_track_height, 720 + 8);
   EXPECT_EQ(mm.min_track_width, 8 + 16 * 13);
   EXPECT_EQ(mm.min_track_height, 8 + 4 * 28 + 20);
+}
+
+TEST_F(WindowTest, OddFontSizesKeepTheWindowSizesSound) {
+  const char* sizes[] = {"2000000000", "-2147483648", "0"};
+  for (const char* size : sizes) {
+    SCOPED_TRACE(size);
+    settings_home.Write("Quilar/Quilar.ini", std::string("[VIDEO]\nLARGURALETRA=") + size +
+                                                 "\nALTURALETRA=" + size + "\n");
+    ConsoleFontWidth = ConsoleFontHeight = 0;
+    OpenConsoleWindow();
+    ASSERT_TRUE(ConsoleCreated);
+    EXPECT_GT(ws.outer_width(), 0);
+    EXPECT_GT(ws.outer_height(), 0);
+    for (int i = 0; i < 30; ++i) WriteConsoleText("linha\r\n");  // scrolls
+    SetMagnifier(1, 10);
+    ShowMagnified("abc", 2);
+    SetMagnifier(1, 0);
+    EXPECT_THROW(CloseConsoleAndHalt(), platform::HaltRequested);
+  }
 }
 
 TEST_F(WindowTest, StandardOutputWritesToTheScreen) {
