@@ -91,6 +91,7 @@ const FontSpec* FakeWindowSystem::font_spec(FontHandle font) const {
 
 WindowHandle FakeWindowSystem::CreateMainWindow(const std::string& title, int outer_width,
                                                 int outer_height, WindowProc proc) {
+  if (create_fails_) return 0;
   window_ = ++last_handle_;
   proc_ = proc;
   title_ = title;

@@ -38,6 +38,14 @@ TEST_F(WindowTest, OddFontSizesKeepTheWindowSizesSound) {
   }
 }
 
+TEST_F(WindowTest, AWindowThatCannotBeMadeEndsTheWaitForAKey) {
+  ws.set_create_fails(true);
+  WriteConsoleText("x");
+  EXPECT_FALSE(ConsoleCreated);
+  EXPECT_FALSE(IsKeyWaiting());
+  EXPECT_THROW(WaitForKey(), platform::HaltRequested);
+}
+
 TEST_F(WindowTest, StandardOutputWritesToTheScreen) {
   std::cout << "Ol\xE1, mundo" << 42;
   EXPECT_TRUE(ws.window_exists());
