@@ -108,8 +108,14 @@ uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods, uint16_t sdl_mods) {
     case SDLK_PAUSE:
       return (mods & kModCtrl) ? VK_CANCEL : VK_PAUSE;
     default:
-      return 0;
+      break;
   }
+  // Every other key that types a character (punctuation, the layout's own letters such as
+  // c-cedilla) still comes down and up as a key that is neither a letter nor the space bar, as
+  // the Braille entry's sign reset expects; which punctuation key it was matters to nobody.
+  constexpr uint8_t kVkOemOther = 0xDF;
+  if (k > SDLK_SPACE && (k & SDLK_SCANCODE_MASK) == 0 && k != SDLK_DELETE) return kVkOemOther;
+  return 0;
 }
 
 // Control characters the original platform's translation makes from key-downs.

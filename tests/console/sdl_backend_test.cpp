@@ -92,6 +92,37 @@ TEST_F(SdlBackendTest, HugeFontSettingStaysWithinTheScreen) {
   EXPECT_FALSE(IsKeyWaiting());
 }
 
+void PushKeyEvent(Uint32 type, SDL_Keycode sym, const char* text = nullptr) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = type;
+  e.key.keysym.sym = sym;
+  SDL_PushEvent(&e);
+  if (text != nullptr) {
+    SDL_zero(e);
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof(e.text.text), "%s", text);
+    SDL_PushEvent(&e);
+  }
+}
+
+TEST_F(SdlBackendTest, APunctuationKeyEndsTheBrailleSigns) {
+  OpenConsoleWindow();
+  ASSERT_TRUE(ConsoleCreated);
+  BrailleMode = 2;
+  // The number sign (dots 3 4 5 6), a full stop typed on its own key, then dot 1.
+  for (SDL_Keycode k : {SDLK_s, SDLK_j, SDLK_k, SDLK_l}) PushKeyEvent(SDL_KEYDOWN, k);
+  for (SDL_Keycode k : {SDLK_s, SDLK_j, SDLK_k, SDLK_l}) PushKeyEvent(SDL_KEYUP, k);
+  PushKeyEvent(SDL_KEYDOWN, SDLK_PERIOD, ".");
+  PushKeyEvent(SDL_KEYUP, SDLK_PERIOD);
+  PushKeyEvent(SDL_KEYDOWN, SDLK_f);
+  PushKeyEvent(SDL_KEYUP, SDLK_f);
+  std::string keys;
+  while (IsKeyWaiting()) keys += static_cast<char>(WaitForKey());
+  BrailleMode = 0;
+  EXPECT_EQ(keys, ".a");
+}
+
 struct SdlKeyCase {
   const char* name;
   SDL_Keycode sym;
