@@ -3,6 +3,8 @@
 #ifndef ZENTAFLUX_PLATFORM_BASIC_WINDOW_H_
 #define ZENTAFLUX_PLATFORM_BASIC_WINDOW_H_
 
+#include <atomic>
+
 #include "platform/window.h"
 
 namespace platform {
@@ -22,7 +24,8 @@ class BasicWindowSystem : public WindowSystem {
   // The invalid region, which is then valid again (an empty rectangle when nothing was).
   Rect TakeInvalidRect();
 
-  uint8_t current_modifiers_ = 0;
+  // Read by PostMessage, which any thread may call (the sound device's thread does).
+  std::atomic<uint8_t> current_modifiers_{0};
   bool invalid_ = false;
   Rect invalid_rect_;
 };
