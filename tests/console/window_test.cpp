@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "console/kxamplia.h"
+#include "platform/system.h"
 #include "tests/support/fake_console.h"
 
 namespace {
@@ -12,6 +13,9 @@ TEST_F(WindowTest, SizesTheWindowToItsCells) {
   // Fake metrics: a 1024 x 734 work area gives 13 x 28 cells; frame 4, caption 20.
   EXPECT_EQ(ws.outer_width(), 2 * 4 + 13 * 80);
   EXPECT_EQ(ws.outer_height(), 2 * 4 + 28 * 25 + 20);
+  // Until the program names it, the window bears the program's file name.
+  EXPECT_EQ(ws.title(), platform::ProgramPath().substr(0, 80));
+  EXPECT_FALSE(ws.title().empty());
   const auto& mm = ws.min_max();
   EXPECT_EQ(mm.max_track_width, 1024 + 8);  // no wider than the 1024-pixel screen
   EXPECT_EQ(mm.max_track_height, 720 + 8);
