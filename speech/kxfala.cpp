@@ -431,8 +431,9 @@ void StartSpeech(int32_t speed, const std::string& sound_folder) {
   if (speed < 1) {
     speed = 0;
     ConvertNumber(ReadFamilySetting("TRADUTOR", "VELOCIDADE"), speed);
-    if (speed < 1 || speed > 5) speed = 3;
   }
+  // Also a speed given: the line editor passes any key's code less 48.
+  if (speed < 1 || speed > 5) speed = 3;
   LoadSynthesizerProfile(speed);
 
   const int code = OpenDiphoneSynthesizer();

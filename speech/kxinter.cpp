@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
+
+#include "platform/system.h"
 
 namespace {
 
@@ -641,7 +644,8 @@ bool LoadLetterRules(const std::string& file_name) {
   BuildClasses();
   FreeLetterRules();
   g_exceptions.clear();
-  std::ifstream in(file_name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
+                   std::ios::binary);
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
@@ -662,7 +666,8 @@ bool LoadLetterRules(const std::string& file_name) {
 
 bool LoadLetterExceptions(const std::string& file_name) {
   g_exceptions.clear();
-  std::ifstream in(file_name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
+                   std::ios::binary);
   if (!in) return false;
   std::string line;
   while (g_exceptions.size() < kLetterExceptionMax && std::getline(in, line)) {

@@ -1,9 +1,11 @@
 #include "speech/kxnumero.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "console/kxcrt.h"
+#include "platform/system.h"
 #include "speech/kxfala.h"
 #include "speech/kxtradut.h"
 #include "speech/kxwav.h"
@@ -34,17 +36,13 @@ const char* const kMonthNames[12] = {"Janeiro",  "Fevereiro", "Marco",    "Abril
                                      "Maio",     "Junho",     "Julho",    "Agosto",
                                      "Setembro", "Outubro",   "Novembro", "Dezembro"};
 
-// Family words are played from the letters folder, the number words' folder.
-void PlayFamilyWord(const std::string& identifier) {
-  PlayWaveFile(SynthLettersFolder + identifier + ".wav");
-}
-
 void PlayPieces(const std::vector<SpokenPiece>& pieces) {
   for (const SpokenPiece& piece : pieces) {
     if (piece.number_words) {
       PlayNumberWords(piece.text, piece.feminine);
     } else {
-      PlayFamilyWord(piece.text);
+      // A family word: from LettersFolder, after any engine utterance has ended.
+      PlayMessageWave(piece.text);
     }
   }
 }
@@ -135,7 +133,9 @@ void PlayNumberWords(const std::string& words, bool feminine) {
     total = 0;
   };
   for (const std::string& base : NumberWordRecordings(words, feminine)) {
-    std::ifstream file(SynthLettersFolder + base + ".wav", std::ios::binary);
+    std::ifstream file(std::filesystem::path(platform::NativePath(
+                           platform::MatchFileCase(SynthLettersFolder + base + ".wav"))),
+                       std::ios::binary);
     if (!file) continue;
     file.seekg(0, std::ios::end);
     std::streamoff file_size = file.tellg();
@@ -156,7 +156,9 @@ int WeekdayOfDate(uint16_t day, uint16_t month, uint16_t year) {
   if (month < 1 || month > 12) return 0;
   int y = year;
   if (month < 3) y -= 1;
-  return (y + y / 4 - y / 100 + y / 400 + kOffsets[month - 1] + day) % 7;
+  // Kept in 0..6 also for day 0 of a year-0 date, whose sum is negative.
+  const int sum = y + y / 4 - y / 100 + y / 400 + kOffsets[month - 1] + day;
+  return (sum % 7 + 7) % 7;
 }
 
 std::vector<SpokenPiece> DatePieces(uint16_t day, uint16_t month, uint16_t year) {

@@ -77,6 +77,11 @@ uint32_t ReadLe32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// The file on disk of a program text's name (Windows-1252), found without regard to case.
+std::filesystem::path DiskFile(const std::string& name) {
+  return platform::NativePath(platform::MatchFileCase(name));
+}
+
 // One key of [TRADUTOR] as the private-profile reader gives it (no macros), at most 80
 // characters: from the family settings file (the earlier release: the system folder's).
 std::string ReadTranslatorSetting(const std::string& key, const std::string& default_value) {
@@ -92,7 +97,8 @@ bool OpenFolderSetting(const std::string& key, const std::string& default_value,
                        std::string& folder) {
   folder = ReadTranslatorSetting(key, default_value);
   std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+  if (folder.empty() || !std::filesystem::is_directory(platform::NativePath(folder), ec))
+    return false;
   if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
   if (folder.size() > kFolderMax) folder.resize(kFolderMax);
   return true;
@@ -107,13 +113,18 @@ void CloseDatabase() {
 
 bool OpenDiphoneDatabase() {
   CloseDatabase();
-  if (!OpenFolderSetting("dirLetras", "", SynthLettersFolder)) return false;
-  if (!OpenFolderSetting("DIRDIFONES",
-                         platform::InstalledDataFolder() + platform::kPathSeparator + "difones",
-                         DiphoneFolder)) {
+  const std::string data = platform::InstalledDataFolder() + platform::kPathSeparator;
+#if ZF_CLASSIC
+  // The earlier release falls back on the installed letters; this one requires the key.
+  const std::string letters_default = data + "letras";
+#else
+  const std::string letters_default;
+#endif
+  if (!OpenFolderSetting("dirLetras", letters_default, SynthLettersFolder)) return false;
+  if (!OpenFolderSetting("DIRDIFONES", data + "difones", DiphoneFolder)) {
     return false;
   }
-  std::ifstream ind(DiphoneFolder + DiphoneDatabaseName + ".IND", std::ios::binary);
+  std::ifstream ind(DiskFile(DiphoneFolder + DiphoneDatabaseName + ".IND"), std::ios::binary);
   if (!ind) return false;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(ind)),
                              std::istreambuf_iterator<char>());
@@ -127,7 +138,7 @@ bool OpenDiphoneDatabase() {
     g_index[i].offset = ReadLe32(r + 11);
   }
   g_index_open = true;
-  g_dif.open(DiphoneFolder + DiphoneDatabaseName + ".DIF", std::ios::binary);
+  g_dif.open(DiskFile(DiphoneFolder + DiphoneDatabaseName + ".DIF"), std::ios::binary);
   return g_dif.is_open();
 }
 
@@ -272,7 +283,7 @@ uint32_t FindWaveDataSize(std::istream& file) {
 }
 
 bool AppendLetterWave(const std::string& name) {
-  std::ifstream file(SynthLettersFolder + name + ".wav", std::ios::binary);
+  std::ifstream file(DiskFile(SynthLettersFolder + name + ".wav"), std::ios::binary);
   if (!file) return false;
   uint32_t size = FindWaveDataSize(file);
   if (size == 0) return false;

@@ -558,6 +558,25 @@ std::string CharacterName(int code) {
       {223, "ésse duplo"},
   };
   if (auto it = kNames.find(code); it != kNames.end()) return it->second;
+  if (code < 32) {
+    switch (code) {
+      case 0:  // the text marker: a character without a spoken form
+      case 1:
+        return "símbolo";
+      case 8:
+        return "retrocesso";
+      case 9:
+        return "tabulação";
+      case 10:
+        return "nova linha";
+      case 13:
+        return "enter";
+      case 27:
+        return "esc";
+      default:
+        return "controle";
+    }
+  }
   if (code >= 'A' && code <= 'Z') return kLetterNames[code - 'A'];
   if (code >= 'a' && code <= 'z') return kLetterNames[code - 'a'];
   static const char* const kAccented[32] = {
@@ -577,11 +596,11 @@ std::string CharacterName(int code) {
 
 std::vector<Recording> AllRecordings() {
   std::vector<Recording> list;
-  for (int code = 32; code <= 255; ++code) {
+  // Every byte has its sound: control characters are spelled too (the text marker 0 or 1, a
+  // key's code, the earlier build's line ends).
+  for (int code = 0; code <= 255; ++code) {
     list.push_back({"_" + std::to_string(code), CharacterName(code)});
   }
-  list.push_back({"_0", "símbolo"});
-  list.push_back({"_1", "símbolo"});
   list.push_back({"_unknown", "desconhecido"});
   for (int i = 0; i < 26; ++i) {
     std::string said = std::string(kLetterNames[i]) + ", de " + kLetterWords[i];

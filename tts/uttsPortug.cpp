@@ -19,114 +19,22 @@ Matcher g_matcher;
 
 char Upper(char c) { return platform::Cp1252ToUpper(c); }
 
+// The character classes of the contexts (either case of each letter).
 bool IsVowel(char c) {
-  switch (Upper(c)) {
-    case 'A':
-    case 'E':
-    case 'I':
-    case 'O':
-    case 'U':
-    case '\xC0':
-    case '\xC1':
-    case '\xC2':
-    case '\xC3':
-    case '\xC9':
-    case '\xCA':
-    case '\xCC':
-    case '\xCD':
-    case '\xD3':
-    case '\xD4':
-    case '\xD5':
-    case '\xD9':
-    case '\xDA':
-    case '\xDC':
-      return true;
-    default:
-      return false;
-  }
+  return IsInCharClass(c, "AEIOU\xC0\xC1\xC2\xC3\xC9\xCA\xCC\xCD\xD3\xD4\xD5\xD9\xDA\xDC");
 }
-
-bool IsConsonant(char c) {
-  switch (Upper(c)) {
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'F':
-    case 'G':
-    case 'H':
-    case 'J':
-    case 'K':
-    case 'L':
-    case 'M':
-    case 'N':
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'V':
-    case 'W':
-    case 'X':
-    case 'Y':
-    case 'Z':
-    case '\xC7':
-    case '\xD1':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsBackVowel(char c) {
-  switch (Upper(c)) {
-    case 'A':
-    case 'O':
-    case '\xC1':
-    case '\xC2':
-    case '\xD3':
-    case '\xD4':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsFrontVowel(char c) {
-  switch (Upper(c)) {
-    case 'E':
-    case 'I':
-    case '\xC9':
-    case '\xCD':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsLiquidOrNasal(char c) {
-  switch (Upper(c)) {
-    case 'L':
-    case 'M':
-    case 'N':
-    case 'R':
-    case 'Z':
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsBackVowel(char c) { return IsInCharClass(c, "AO\xC1\xC2\xD3\xD4"); }
+bool IsFrontVowel(char c) { return IsInCharClass(c, "EI\xC9\xCD"); }
+bool IsLiquidOrNasal(char c) { return IsInCharClass(c, "LMNRZ"); }
 
 char Letter(size_t position) { return (*g_matcher.word)[position - 1]; }
 bool Within(size_t position) { return position >= 1 && position <= g_matcher.length; }
-
-// Upper-casing of a to z only, as the rules' match parts are compared.
-char PlainUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool MatchNrlKey() {
   const std::string& match = g_matcher.rule->match;
   for (size_t i = 0; i < match.size(); ++i) {
     const size_t p = g_matcher.position + i;
-    if (!Within(p) || PlainUpper(Letter(p)) != match[i]) return false;
+    if (!Within(p) || platform::UpperAscii(Letter(p)) != match[i]) return false;
   }
   return true;
 }
@@ -149,14 +57,14 @@ bool MatchNrlRightContext() {
         ++cursor;
         break;
       case '*':
-        if (!within || !IsConsonant(c) || Upper(c) == 'L' || Upper(c) == 'R') return false;
+        if (!within || !IsTtsConsonant(c) || Upper(c) == 'L' || Upper(c) == 'R') return false;
         break;
       case '+':
         if (!within || !IsFrontVowel(c)) return false;
         ++cursor;
         break;
       case '[':
-        if (within && (!IsConsonant(c) || Upper(c) == 'H')) return false;
+        if (within && (!IsTtsConsonant(c) || Upper(c) == 'H')) return false;
         break;
       case '\\':
         if (within && Upper(c) == 'S') ++cursor;
@@ -217,20 +125,7 @@ bool IsUnstressedWord(const std::string& word) {
 }
 
 void AddPauseSymbol(char c, TextLines& list) {
-  switch (c) {
-    case '!':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-      list.push_back(std::string("_") + c);
-      break;
-    default:
-      break;
-  }
+  if (c != ' ' && IsKeptPunctuation(c)) list.push_back(std::string("_") + c);
 }
 
 void ApplyNrlRules(const std::string& word, int32_t stress, TextLines& list) {
@@ -287,20 +182,9 @@ TextLines BuildPhonemeList(const TextLines& patterns) {
       list.push_back("");
       continue;
     }
-    switch (word[0]) {
-      case ' ':
-      case '!':
-      case '(':
-      case ')':
-      case ',':
-      case '.':
-      case ':':
-      case ';':
-      case '?':
-        AddPauseSymbol(word[0], list);
-        continue;
-      default:
-        break;
+    if (IsKeptPunctuation(word[0])) {
+      AddPauseSymbol(word[0], list);
+      continue;
     }
     LookUpException(word);
     const int32_t stress = IsUnstressedWord(word) ? 0 : FindStressedVowel(word);

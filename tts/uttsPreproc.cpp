@@ -66,8 +66,9 @@ const char* const kOrdinalHundreds[10] = {"",
                                           "octigent\xE9simo",
                                           "nongent\xE9simo"};
 
-// Names of the codes 32 to 126 and 161 to 220; the others have none.
-const char* const kNames32[95] = {"espa\xE7o",
+// Names of the codes 32 to 96 and 123 to 126 (the small letters are named as the capitals, but
+// for j and n), and of 161 to 220; the others have none.
+const char* const kNames32[69] = {"espa\xE7o",
                                   "exclama\xE7\xE3o",
                                   "aspas",
                                   "sustenido",
@@ -135,34 +136,6 @@ const char* const kNames32[95] = {"espa\xE7o",
                                   "circunflexo",
                                   "sublinhado",
                                   "crase",
-                                  "a",
-                                  "b\xEA",
-                                  " s\xEA",
-                                  " d\xEA",
-                                  "\xE9",
-                                  "\xE9"
-                                  "fe",
-                                  "j\xEA",
-                                  "ag\xE1",
-                                  "i",
-                                  "jota",
-                                  "c\xE1",
-                                  "\xE9le",
-                                  "\xEAme",
-                                  "ene",
-                                  "\xF3",
-                                  "p\xEA",
-                                  "qu\xEA",
-                                  "\xE9rre",
-                                  "\xE9sse",
-                                  "t\xEA",
-                                  "u",
-                                  "v\xEA",
-                                  "d\xE1"
-                                  "bliu",
-                                  "xis",
-                                  "\xEDpsilon",
-                                  "z\xEA",
                                   "abre chave",
                                   "barra vertical",
                                   "fecha chave",
@@ -232,54 +205,6 @@ const char* const kNames161[60] = {"exclama\xE7\xE3o reversa",
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsConsonant(char c) {
-  switch (platform::Cp1252ToUpper(c)) {
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'F':
-    case 'G':
-    case 'H':
-    case 'J':
-    case 'K':
-    case 'L':
-    case 'M':
-    case 'N':
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-    case 'T':
-    case 'V':
-    case 'W':
-    case 'X':
-    case 'Y':
-    case 'Z':
-    case '\xC7':
-    case '\xD1':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsKeptPunctuation(char c) {
-  switch (c) {
-    case ' ':
-    case '!':
-    case '(':
-    case ')':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // 1-based character of the text; 0 outside it.
 char At(const std::string& text, size_t position) {
   return position >= 1 && position <= text.size() ? text[position - 1] : '\0';
@@ -287,38 +212,23 @@ char At(const std::string& text, size_t position) {
 
 }  // namespace
 
-bool IsTtsLetter(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  switch (platform::Cp1252ToUpper(c)) {
-    case '\xC0':
-    case '\xC1':
-    case '\xC2':
-    case '\xC3':
-    case '\xC7':
-    case '\xC9':
-    case '\xCA':
-    case '\xCC':
-    case '\xCD':
-    case '\xD1':
-    case '\xD3':
-    case '\xD4':
-    case '\xD5':
-    case '\xD9':
-    case '\xDA':
-    case '\xDC':
-      return true;
-    default:
-      return false;
-  }
+bool IsInCharClass(char c, std::string_view upper_letters) {
+  return upper_letters.find(platform::Cp1252ToUpper(c)) != std::string_view::npos;
 }
 
-std::string TrimText(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<uint8_t>(text[begin]) < 33) ++begin;
-  while (end > begin && static_cast<uint8_t>(text[end - 1]) < 33) --end;
-  return std::string(text.substr(begin, end - begin));
+bool IsTtsLetter(char c) {
+  return IsInCharClass(
+      c,
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCC\xCD\xD1\xD3\xD4\xD5\xD9\xDA\xDC");
 }
+
+bool IsTtsConsonant(char c) { return IsInCharClass(c, "BCDFGHJKLMNPQRSTVWXYZ\xC7\xD1"); }
+
+bool IsKeptPunctuation(char c) {
+  return std::string_view(" !(),.:;?").find(c) != std::string_view::npos;
+}
+
+std::string TrimText(std::string_view text) { return std::string(platform::TrimBelow33(text)); }
 
 bool ReadTextFileLines(const std::string& file_name, std::vector<std::string>& lines) {
   lines.clear();
@@ -374,7 +284,11 @@ std::string LookUpAbbreviation(const std::string& word) {
 std::string NameCharacter(char c) {
   auto code = static_cast<uint8_t>(c);
   if (code >= 225) code = static_cast<uint8_t>(code - 32);
-  if (code >= 32 && code <= 126) return kNames32[code - 32];
+  if (code == 'j') return "jota";
+  if (code == 'n') return "ene";
+  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  if (code >= 32 && code <= 96) return kNames32[code - 32];
+  if (code >= 123 && code <= 126) return kNames32[code - 123 + 65];
   if (code >= 161 && code <= 220) return kNames161[code - 161];
   return "";
 }
@@ -522,7 +436,7 @@ std::string ReadWordToken(const std::string& text, size_t& position) {
   const size_t start = position;
   bool all_consonants = true;
   while (position <= text.size() && IsTtsLetter(At(text, position))) {
-    if (!IsConsonant(At(text, position))) all_consonants = false;
+    if (!IsTtsConsonant(At(text, position))) all_consonants = false;
     ++position;
     if (At(text, position) == '-') ++position;
   }

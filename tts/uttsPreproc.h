@@ -28,7 +28,13 @@ std::string ReadWordToken(const std::string& text, size_t& position);
 std::string NormalizeText(const std::string& text);
 
 // Text helpers the engine's units share.
+// Whether c, upper-cased by the locale, is one of the given letters (a NUL never is).
+bool IsInCharClass(char c, std::string_view upper_letters);
 bool IsTtsLetter(char c);
+// B to Z but the vowels, Ç and Ñ, either case (W and Y count as consonants).
+bool IsTtsConsonant(char c);
+// The punctuation that normalised text keeps: blank ! ( ) , . : ; ?
+bool IsKeptPunctuation(char c);
 // Removes every character below 33 at both ends.
 std::string TrimText(std::string_view text);
 // Reads a text file (its name a program text) as lines (LF, CR LF or CR end a line); false

@@ -1,42 +1,20 @@
 #include "tts/uttsTonica.h"
 
+#include <string_view>
+
 #include "platform/cp1252.h"
 
 namespace {
 
+// Both sets are lower case: the word is lower-cased first.
 bool IsAccentedVowel(char c) {
-  switch (c) {
-    case '\xE0':
-    case '\xE1':
-    case '\xE2':
-    case '\xE3':
-    case '\xE9':
-    case '\xEA':
-    case '\xED':
-    case '\xF3':
-    case '\xF4':
-    case '\xF5':
-    case '\xFA':
-      return true;
-    default:
-      return false;
-  }
+  return std::string_view("\xE0\xE1\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA").find(c) !=
+         std::string_view::npos;
 }
 
+// w and y count as vowels here.
 bool IsPlainVowel(char c) {
-  switch (c) {
-    case 'a':
-    case 'e':
-    case 'i':
-    case 'o':
-    case 'u':
-    case 'w':
-    case 'y':
-    case '\xFC':
-      return true;
-    default:
-      return false;
-  }
+  return std::string_view("aeiouwy\xFC").find(c) != std::string_view::npos;
 }
 
 bool IsAeo(char c) { return c == 'a' || c == 'e' || c == 'o'; }

@@ -71,6 +71,7 @@ TEST(DateAndTimeTest, Pieces) {
   EXPECT_EQ(WeekdayOfDate(17, 12, 2026), 4);
   EXPECT_EQ(WeekdayOfDate(1, 1, 2000), 6);
   EXPECT_EQ(WeekdayOfDate(29, 2, 2024), 4);
+  EXPECT_EQ(WeekdayOfDate(0, 1, 0), 6);  // never outside the weekday table
   EXPECT_EQ(DatePieces(1, 1, 2024), (P{{false, "_Segunda"},
                                        {false, "_primeir"},
                                        {false, "_de"},
@@ -147,8 +148,9 @@ TEST_F(NumberWordsPlayTest, SpeakTimePlaysWordsAndRecordings) {
   SpeakTime(21, 0);
   ASSERT_EQ(Recorder().images.size(), 1u);
   EXPECT_EQ(Recorder().images[0].samples.size(), 1700u);  // vinte e uma
-  ASSERT_EQ(Recorder().files.size(), 1u);
-  EXPECT_EQ(Recorder().files[0], dir_.string() + "/_horas.wav");
+  // Family words are message recordings (LettersFolder, after any engine utterance).
+  EXPECT_TRUE(Recorder().files.empty());
+  EXPECT_EQ(Recorder().messages, std::vector<std::string>{"_horas"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "speech/kxinter.h"
+#include "speech/kxnumero.h"
 #include "tests/speech/wave_recorder.h"
 
 namespace {
@@ -160,6 +161,29 @@ TEST_F(DiphoneSynthesizerTest, OpeningResults) {
   std::ofstream(root_ / "difones/regras.rgr") << "";
   EXPECT_EQ(OpenDiphoneSynthesizer(), 0);
   EXPECT_EQ(DiphoneDatabaseName, "DIFONES2");
+}
+
+TEST_F(DiphoneSynthesizerTest, FoldersWithAccentedNamesAndNumberWords) {
+  CloseDiphoneSynthesizer();
+  const fs::path accented = root_ / "s\xC3\xA3o";  // "são" on disk, in UTF-8
+  fs::create_directories(accented);
+  fs::copy(root_ / "difones", accented / "difones", fs::copy_options::recursive);
+  fs::copy(root_ / "letras", accented / "letras", fs::copy_options::recursive);
+  Write(accented / "letras/_um.wav", Wave(300, 70));
+  {
+    std::ofstream ini(root_ / "config/Quilar/Quilar.ini");
+    const std::string folder = root_.string() + "/s\xE3o";  // in the settings: Windows-1252
+    ini << "[TRADUTOR]\nDIRDIFONES=" << folder << "/difones\ndirLetras=" << folder << "/letras\n";
+  }
+  ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
+  EXPECT_EQ(Speak("[kaza][ /_A]"), (Runs{{10, 900}, {11, 500}, {65, 500}}));
+  Recorder().Clear();
+  PlayNumberWords("um", false);
+  EXPECT_EQ(ToRuns(Recorder().Joined()), (Runs{{70, 300}}));
+  CloseDiphoneSynthesizer();
+  fs::remove_all(accented);
+  WriteSettings(true);
+  ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
 }
 
 TEST_F(DiphoneSynthesizerTest, Fallbacks) {

@@ -201,6 +201,9 @@ TEST_F(SpeechFrontTest, SpeedAndFolders) {
   WriteSettings("VELOCIDADE=2\n");
   StartSpeech(3, sounds_);  // a speed given overrides the setting
   EXPECT_EQ(PeriodPause, 333);
+  ShutdownSpeech();
+  StartSpeech('a' - 48, sounds_);  // the line editor's speed key: not a digit 1 to 5
+  EXPECT_EQ(PeriodPause, 333);
 }
 
 TEST_F(SpeechFrontTest, LegacyFallbackFollowsLegado) {

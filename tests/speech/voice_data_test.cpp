@@ -65,11 +65,11 @@ void ExpectFamilyWave(const fs::path& path) {
 
 TEST(VoiceDataTest, LettersFolderHoldsEveryRecordingTheFamilyPlays) {
   const fs::path letters = Stage() / "share/zentaflux/letras";
-  std::vector<std::string> names = {"_unknown", "_0",      "_1",      "_MENOS",  "_ACHEI",
-                                    "_NAOACH",  "_BUSCAR", "_DEL",    "_APFCPO", "_APICPO",
-                                    "_CPOAPA",  "_FALACI", "_FALDLG", "_SEMBAT", "_SEMENER",
-                                    "_VELOC",   "_zero"};
-  for (int code = 32; code <= 255; ++code) names.push_back("_" + std::to_string(code));
+  std::vector<std::string> names = {"_unknown", "_MENOS",  "_ACHEI",   "_NAOACH", "_BUSCAR",
+                                    "_DEL",     "_APFCPO", "_APICPO",  "_CPOAPA", "_FALACI",
+                                    "_FALDLG",  "_SEMBAT", "_SEMENER", "_VELOC",  "_zero"};
+  // Every byte: the earlier build speaks line ends, and keys are echoed by their codes.
+  for (int code = 0; code <= 255; ++code) names.push_back("_" + std::to_string(code));
   for (int code : {65, 90, 97, 122}) names.push_back("_FON" + std::to_string(code));
   for (char key : std::string("0123456789#X")) names.push_back(std::string("dtmf_") + key);
   for (int32_t n :

@@ -46,6 +46,8 @@ int32_t PlayWaveFile(const std::string& file_name) {
   return 0;
 }
 
+void PlayMessageWave(const std::string& identifier) { Recorder().messages.push_back(identifier); }
+
 // The speech front's part of the path: the header is the recorder's own business.
 void FillWaveHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate,
                     uint16_t bits_per_sample, uint16_t channels) {

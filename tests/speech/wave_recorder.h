@@ -15,9 +15,11 @@ struct RecordedImage {
 struct WaveRecorder {
   std::vector<RecordedImage> images;  // each PlayWaveImage
   std::vector<std::string> files;     // each PlayWaveFile
+  std::vector<std::string> messages;  // each PlayMessageWave
   void Clear() {
     images.clear();
     files.clear();
+    messages.clear();
   }
   // All samples played, joined.
   std::vector<uint8_t> Joined() const;

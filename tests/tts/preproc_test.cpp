@@ -128,6 +128,14 @@ TEST(NameCharacterTest, Names) {
   EXPECT_EQ(NameCharacter('C'), " s\xEA");
   EXPECT_EQ(NameCharacter('j'), "jota");
   EXPECT_EQ(NameCharacter('J'), "j\xF3ta");
+  // The other small letters take the capitals' names.
+  EXPECT_EQ(NameCharacter('a'), "a");
+  EXPECT_EQ(NameCharacter('n'), "ene");
+  EXPECT_EQ(NameCharacter('N'), "\xEAne");
+  EXPECT_EQ(NameCharacter('z'), "z\xEA");
+  EXPECT_EQ(NameCharacter('`'), "crase");
+  EXPECT_EQ(NameCharacter('{'), "abre chave");
+  EXPECT_EQ(NameCharacter('~'), "til");
   EXPECT_EQ(NameCharacter('\xE1'), "A agudo");
   EXPECT_EQ(NameCharacter('\xF7'), "vezes");
   EXPECT_EQ(NameCharacter('\x10'), "");

@@ -177,6 +177,17 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"filho vinho", "__ | f >i lh w | v >i nh w | __"},
       {"Dr. Lu\xEDs", "__ | d o w t >o r2 | l u >i s2 | __"},
       {"\xE9?", "__ | ee | _? __ | __"},  // one letter: unstressed
+      // A stressed a before m or n is nasal; a proparoxytone keeps its a.
+      {"cano semanas", "__ | k >an n w | s e m >an n a s2 | __"},
+      {"pl\xE1tano", "__ | p l >a t a n w | __"},
+      // A stressed i after a vowel before a final z; an exception for an open e.
+      {"juiz zero", "__ | j u >i s2 | z >ee r w | __"},
+      // A final -el and -ol is open, but for the words stressed earlier.
+      {"papel futebol poss\xEDvel", "__ | p a p >ee w | f u t e b >oo w | p o s >i v e w | __"},
+      // After an accented syllable, i before the last vowel is a glide; stressed, it is not.
+      {"fam\xEDlia r\xE1"
+       "dio pr\xF3prio dia",
+       "__ | f a m >i l y a | rr >a d y w | p r >oo p r y w | d >i a | __"},
   };
   for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
 }
