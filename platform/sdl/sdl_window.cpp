@@ -43,7 +43,7 @@ uint8_t ModsOf(uint16_t sdl_mods) {
 }
 
 // The keypad: with Num Lock the digit keys (their characters come as text), without it the
-// cursor keys they are marked with.
+// cursor keys they are marked with; the operator keys either way.
 uint8_t KeypadKeyOf(SDL_Keycode k, bool num_lock) {
   constexpr uint8_t kVkClear = 0x0C, kVkNumpad0 = 0x60, kVkDecimal = 0x6E;
   constexpr uint8_t kCursorKeys[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
@@ -54,7 +54,18 @@ uint8_t KeypadKeyOf(SDL_Keycode k, bool num_lock) {
   }
   if (k == SDLK_KP_0) return num_lock ? kVkNumpad0 : uint8_t{VK_INSERT};
   if (k == SDLK_KP_PERIOD) return num_lock ? kVkDecimal : uint8_t{VK_DELETE};
-  return 0;
+  switch (k) {
+    case SDLK_KP_MULTIPLY:
+      return 0x6A;
+    case SDLK_KP_PLUS:
+      return 0x6B;
+    case SDLK_KP_MINUS:
+      return 0x6D;
+    case SDLK_KP_DIVIDE:
+      return 0x6F;
+    default:
+      return 0;
+  }
 }
 
 uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods, uint16_t sdl_mods) {

@@ -110,17 +110,24 @@ TEST_F(SdlBackendTest, APunctuationKeyEndsTheBrailleSigns) {
   OpenConsoleWindow();
   ASSERT_TRUE(ConsoleCreated);
   BrailleMode = 2;
-  // The number sign (dots 3 4 5 6), a full stop typed on its own key, then dot 1.
-  for (SDL_Keycode k : {SDLK_s, SDLK_j, SDLK_k, SDLK_l}) PushKeyEvent(SDL_KEYDOWN, k);
-  for (SDL_Keycode k : {SDLK_s, SDLK_j, SDLK_k, SDLK_l}) PushKeyEvent(SDL_KEYUP, k);
-  PushKeyEvent(SDL_KEYDOWN, SDLK_PERIOD, ".");
-  PushKeyEvent(SDL_KEYUP, SDLK_PERIOD);
-  PushKeyEvent(SDL_KEYDOWN, SDLK_f);
-  PushKeyEvent(SDL_KEYUP, SDLK_f);
-  std::string keys;
-  while (IsKeyWaiting()) keys += static_cast<char>(WaitForKey());
+  const struct {
+    SDL_Keycode sym;
+    const char* text;
+  } keys[] = {{SDLK_PERIOD, "."}, {SDLK_KP_MINUS, "-"}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.text);
+    // The number sign (dots 3 4 5 6), the key with its character, then dot 1.
+    for (SDL_Keycode k : {SDLK_s, SDLK_j, SDLK_k, SDLK_l}) PushKeyEvent(SDL_KEYDOWN, k);
+    for (SDL_Keycode k : {SDLK_s, SDLK_j, SDLK_k, SDLK_l}) PushKeyEvent(SDL_KEYUP, k);
+    PushKeyEvent(SDL_KEYDOWN, key.sym, key.text);
+    PushKeyEvent(SDL_KEYUP, key.sym);
+    PushKeyEvent(SDL_KEYDOWN, SDLK_f);
+    PushKeyEvent(SDL_KEYUP, SDLK_f);
+    std::string queued;
+    while (IsKeyWaiting()) queued += static_cast<char>(WaitForKey());
+    EXPECT_EQ(queued, std::string(key.text) + "a");
+  }
   BrailleMode = 0;
-  EXPECT_EQ(keys, ".a");
 }
 
 struct SdlKeyCase {
