@@ -1,6 +1,7 @@
 // The key queue: 64 bytes, first in first out; characters are one byte, extended keys two
 // (0 and a code). Every wait of the system is built on IsKeyWaiting and WaitForKey.
 #include <cstring>
+#include <iostream>
 
 #include "console/kxcrt.h"
 #include "console/kxcrt_internal.h"
@@ -146,7 +147,14 @@ uint8_t WaitForKey() {
     ConsoleReading = true;
     const bool focused = ConsoleWindow != 0 && Windows().HasFocus(ConsoleWindow);
     if (focused) ShowConsoleCaret();
-    while (!IsKeyWaiting()) Windows().WaitMessage();
+    while (!IsKeyWaiting()) {
+      if (!ConsoleCreated) {
+        // The window could not be made: no key can ever come, so the wait would never end.
+        std::cerr << "zentaflux: the console window could not be opened\n";
+        CloseConsoleAndHalt();
+      }
+      Windows().WaitMessage();
+    }
     if (ConsoleWindow != 0 && Windows().HasFocus(ConsoleWindow)) HideConsoleCaret();
     ConsoleReading = false;
   }

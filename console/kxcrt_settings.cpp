@@ -1,5 +1,6 @@
 // The console's settings: where the family settings file lies, and the [VIDEO] and [BRAILLE]
 // values read when the console window opens.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -144,10 +145,17 @@ void LoadVideoSettings() {
 }
 
 platform::FontSpec ConsoleFontSpec(int32_t factor) {
+  // No screen has cells this large; a setting beyond it must not overflow the sizes made
+  // from it (the window's size is 25 rows and 80 columns of them).
+  static constexpr int64_t kLargestCell = 1 << 14;
+  auto scaled = [factor](int32_t size) {
+    return static_cast<int>(
+        std::clamp<int64_t>(int64_t{size} * factor, -kLargestCell, kLargestCell));
+  };
   platform::FontSpec font;
   font.face = ConsoleFontFace;
-  font.height = ConsoleFontHeight * factor;
-  font.width = ConsoleFontWidth * factor;
+  font.height = scaled(ConsoleFontHeight);
+  font.width = scaled(ConsoleFontWidth);
   font.bold = ConsoleFontWeight >= 600;  // the weights from semi-bold up draw bold
   return font;
 }

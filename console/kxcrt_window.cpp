@@ -8,6 +8,7 @@
 #include "console/kxmouse.h"
 #include "console/kxzoom.h"
 #include "platform/clock.h"
+#include "platform/system.h"
 
 using platform::LParam;
 using platform::LResult;
@@ -373,6 +374,9 @@ void InitializeConsole() {
   ConsoleCursor = {0, 0};
   kxcrt::ClearKeyQueue();
   BindStandardStreamsToConsole();
+  // The program's own file names the window until the program gives it a title.
+  const std::string program = platform::ProgramPath();
+  if (!program.empty()) g_window_title = program.substr(0, 80);
   platform::AddEndHandler(&RunExitProcedure);
 }
 

@@ -46,7 +46,12 @@ void BasicWindowSystem::InvalidateRect(WindowHandle, const Rect* rect) {
 LResult BasicWindowSystem::CallWithModifiers(WindowProc proc, const Message& message) {
   const uint8_t saved = current_modifiers_;
   current_modifiers_ = message.modifiers;
-  const LResult r = proc(message.window, message.message, message.wparam, message.lparam);
+  // A window whose procedure was taken away gets the default handling: a paint is validated
+  // (else every pump would meet the same paint for ever) and a close still closes.
+  const LResult r =
+      proc != nullptr
+          ? proc(message.window, message.message, message.wparam, message.lparam)
+          : DefWindowProc(message.window, message.message, message.wparam, message.lparam);
   current_modifiers_ = saved;
   return r;
 }

@@ -3,6 +3,8 @@
 #ifndef ZENTAFLUX_PLATFORM_BASIC_WINDOW_H_
 #define ZENTAFLUX_PLATFORM_BASIC_WINDOW_H_
 
+#include <atomic>
+
 #include "platform/window.h"
 
 namespace platform {
@@ -16,12 +18,14 @@ class BasicWindowSystem : public WindowSystem {
   void InvalidateRect(WindowHandle window, const Rect* rect) override;
 
  protected:
-  // Calls `proc` with the message, the message's modifiers in force meanwhile.
+  // Calls `proc` (DefWindowProc when null) with the message, the message's modifiers in force
+  // meanwhile.
   LResult CallWithModifiers(WindowProc proc, const Message& message);
   // The invalid region, which is then valid again (an empty rectangle when nothing was).
   Rect TakeInvalidRect();
 
-  uint8_t current_modifiers_ = 0;
+  // Read by PostMessage, which any thread may call (the sound device's thread does).
+  std::atomic<uint8_t> current_modifiers_{0};
   bool invalid_ = false;
   Rect invalid_rect_;
 };

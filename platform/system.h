@@ -33,7 +33,9 @@ bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
 
 // ---- Folders -------------------------------------------------------------------------------
 
-// The folder of the running program, without a trailing separator.
+// The running program's file, full path; ProgramFolder is its folder, without a trailing
+// separator.
+std::string ProgramPath();
 std::string ProgramFolder();
 // The system-wide settings folder (where the Windows folder would be): $QUILAR_SYSTEM_DIR when
 // set and not empty, else the installation's etc/ beside the program's bin/

@@ -91,6 +91,7 @@ const FontSpec* FakeWindowSystem::font_spec(FontHandle font) const {
 
 WindowHandle FakeWindowSystem::CreateMainWindow(const std::string& title, int outer_width,
                                                 int outer_height, WindowProc proc) {
+  if (create_fails_) return 0;
   window_ = ++last_handle_;
   proc_ = proc;
   title_ = title;
@@ -182,7 +183,7 @@ void FakeWindowSystem::WaitMessage() {
 }
 
 LResult FakeWindowSystem::DispatchMessage(const Message& message) {
-  if (message.window == 0 || message.window != window_ || proc_ == nullptr) return 0;
+  if (message.window == 0 || message.window != window_) return 0;
   return CallWithModifiers(proc_, message);
 }
 

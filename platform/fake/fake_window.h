@@ -59,6 +59,8 @@ class FakeWindowSystem : public BasicWindowSystem {
   void SetActive(bool active) { active_ = active; }
   void SetScreenSize(int width, int height) { screen_w_ = width, screen_h_ = height; }
   void SetWindowRectOnScreen(const Rect& r) { window_rect_ = r; }
+  // The window cannot be made (CreateMainWindow gives 0), as when the display refuses it.
+  void set_create_fails(bool fails) { create_fails_ = fails; }
   // Called when the program waits with nothing queued; may script more.
   void set_on_idle(std::function<void()> hook) { on_idle_ = std::move(hook); }
 
@@ -139,6 +141,7 @@ class FakeWindowSystem : public BasicWindowSystem {
   WindowProc proc_ = nullptr;
   bool shown_ = false, maximized_ = false, focused_ = true, active_ = true;
   bool mouse_button_down_ = false;
+  bool create_fails_ = false;
   int outer_w_ = 0, outer_h_ = 0;
   int screen_w_ = 1024, screen_h_ = 768;
   Rect window_rect_{0, 0, 700, 500};

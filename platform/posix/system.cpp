@@ -153,11 +153,16 @@ bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
   return true;
 }
 
-std::string ProgramFolder() {
+std::string ProgramPath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return ".";
-  return ProgramText(exe.parent_path().string());
+  return ec ? std::string() : ProgramText(exe.string());
+}
+
+std::string ProgramFolder() {
+  const std::string exe = ProgramPath();
+  if (exe.empty()) return ".";
+  return ProgramText(fs::path(NativePath(exe)).parent_path().string());
 }
 
 std::string SystemFolder() {

@@ -26,19 +26,53 @@ struct SdlWindowSystem::Font {
 namespace {
 
 constexpr WindowHandle kHandle = 1;
+// Cells and canvas stay within what a screen can show, whatever size the settings ask for.
+constexpr int kLargestCell = 1024;
+constexpr int kLargestCanvas = 16384;
 
+// AltGr (the right Alt key, or the mode switch) counts as Ctrl and Alt together, as on the
+// keyboards the program was made for: its key-downs are no system keys, and the characters it
+// types reach the program.
 uint8_t ModsOf(uint16_t sdl_mods) {
   uint8_t m = 0;
   if (sdl_mods & KMOD_SHIFT) m |= kModShift;
   if (sdl_mods & KMOD_CTRL) m |= kModCtrl;
   if (sdl_mods & KMOD_ALT) m |= kModAlt;
+  if (sdl_mods & (KMOD_RALT | KMOD_MODE)) m |= kModCtrl | kModAlt;
   return m;
 }
 
-uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods) {
+// The keypad: with Num Lock the digit keys (their characters come as text), without it the
+// cursor keys they are marked with; the operator keys either way.
+uint8_t KeypadKeyOf(SDL_Keycode k, bool num_lock) {
+  constexpr uint8_t kVkClear = 0x0C, kVkNumpad0 = 0x60, kVkDecimal = 0x6E;
+  constexpr uint8_t kCursorKeys[10] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                       kVkClear,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
+    const int digit = static_cast<int>(k - SDLK_KP_1) + 1;
+    return num_lock ? static_cast<uint8_t>(kVkNumpad0 + digit) : kCursorKeys[digit];
+  }
+  if (k == SDLK_KP_0) return num_lock ? kVkNumpad0 : uint8_t{VK_INSERT};
+  if (k == SDLK_KP_PERIOD) return num_lock ? kVkDecimal : uint8_t{VK_DELETE};
+  switch (k) {
+    case SDLK_KP_MULTIPLY:
+      return 0x6A;
+    case SDLK_KP_PLUS:
+      return 0x6B;
+    case SDLK_KP_MINUS:
+      return 0x6D;
+    case SDLK_KP_DIVIDE:
+      return 0x6F;
+    default:
+      return 0;
+  }
+}
+
+uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods, uint16_t sdl_mods) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint8_t>('A' + (k - SDLK_a));
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint8_t>('0' + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint8_t>(VK_F1 + (k - SDLK_F1));
+  if (const uint8_t keypad = KeypadKeyOf(k, (sdl_mods & KMOD_NUM) != 0)) return keypad;
   switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -85,8 +119,14 @@ uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods) {
     case SDLK_PAUSE:
       return (mods & kModCtrl) ? VK_CANCEL : VK_PAUSE;
     default:
-      return 0;
+      break;
   }
+  // Every other key that types a character (punctuation, the layout's own letters such as
+  // c-cedilla) still comes down and up as a key that is neither a letter nor the space bar, as
+  // the Braille entry's sign reset expects; which punctuation key it was matters to nobody.
+  constexpr uint8_t kVkOemOther = 0xDF;
+  if (k > SDLK_SPACE && (k & SDLK_SCANCODE_MASK) == 0 && k != SDLK_DELETE) return kVkOemOther;
+  return 0;
 }
 
 // Control characters the original platform's translation makes from key-downs.
@@ -188,10 +228,11 @@ uint32_t SdlWindowSystem::ReadPixel(int x, int y) {
 }
 
 void SdlWindowSystem::EnsureCanvas(int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
+  width = std::clamp(width, 1, kLargestCanvas);
+  height = std::clamp(height, 1, kLargestCanvas);
   if (canvas_ != nullptr && canvas_->w >= width && canvas_->h >= height) return;
   SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  if (fresh == nullptr) return;  // out of memory: the old canvas (or none) stays
   SDL_FillRect(fresh, nullptr, SDL_MapRGB(fresh->format, 0, 0, 0));
   if (canvas_ != nullptr) {
     SDL_BlitSurface(canvas_, nullptr, fresh, nullptr);
@@ -219,7 +260,9 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const std::string& title, int out
     SDL_SetWindowMaximumSize(window_, limits.max_track_width, limits.max_track_height);
     SDL_SetWindowMinimumSize(window_, limits.min_track_width, limits.min_track_height);
   }
-  EnsureCanvas(std::max(outer_width, limits.max_width), std::max(outer_height, limits.max_height));
+  // The window never grows past its maximum size, so that is all the canvas must cover.
+  EnsureCanvas(limits.max_width > 0 ? limits.max_width : outer_width,
+               limits.max_height > 0 ? limits.max_height : outer_height);
   proc_(handle_, WM_CREATE, 0, 0);
   return handle_;
 }
@@ -316,7 +359,8 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const uint8_t mods = ModsOf(e.key.keysym.mod);
-      const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods);
+      const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods, e.key.keysym.mod);
+      if (e.type == SDL_KEYDOWN) text_mods_ = mods;
       if (vk == 0) return;
       const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);
       const LParam repeat = e.key.repeat ? (1 << 30) : 0;
@@ -332,7 +376,9 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT: {
-      const uint8_t mods = ModsOf(static_cast<uint16_t>(SDL_GetModState()));
+      // The text comes right after the key-down that typed it, whose modifiers it carries
+      // (the state now may already hold a later key).
+      const uint8_t mods = text_mods_;
       const bool ctrl_only = (mods & kModCtrl) && !(mods & kModAlt);
       const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);
       if (ctrl_only || alt_only) return;
@@ -448,7 +494,7 @@ void SdlWindowSystem::WaitMessage() {
 }
 
 LResult SdlWindowSystem::DispatchMessage(const Message& message) {
-  if (message.window == 0 || message.window != handle_ || proc_ == nullptr) return 0;
+  if (message.window == 0 || message.window != handle_) return 0;
   return CallWithModifiers(proc_, message);
 }
 
@@ -460,8 +506,8 @@ bool SdlWindowSystem::IsAnyMouseButtonDown() {
 FontHandle SdlWindowSystem::CreateFont(const FontSpec& spec) {
   const std::string file = FindFontFile(spec.face.empty() ? "monospace" : spec.face, spec.bold);
   auto font = std::make_unique<Font>();
-  const int want_h = spec.height > 0 ? spec.height : 16;
-  const int want_w = spec.width;  // 0: the face's own advance
+  const int want_h = spec.height > 0 ? std::min(spec.height, kLargestCell) : 16;
+  const int want_w = std::min(spec.width, kLargestCell);  // 0 or less: the face's own advance
   // The largest size whose line and advance fit the requested cell.
   int lo = 2, hi = std::max(4, want_h * 2), best = 0;
   while (lo <= hi) {

@@ -81,6 +81,7 @@ class SdlWindowSystem : public BasicWindowSystem {
   std::mutex mutex_;
   std::deque<Message> queue_;
   uint32_t wake_event_ = 0;
+  uint8_t text_mods_ = 0;  // the modifiers of the last key-down, which typed text carries
   bool dirty_ = false;
   bool shown_ = false;
   bool caret_exists_ = false, caret_visible_ = false;

@@ -22,6 +22,24 @@ TEST_F(ClassicConsoleTest, CtrlBreakHaltsWithCode255) {
   EXPECT_EQ(ws.title(), "Programa terminado");
 }
 
+TEST_F(ClassicConsoleTest, EndedWindowStillPaintsAndCloses) {
+  WriteConsoleText("x");
+  ws.PressKey(platform::VK_CANCEL, platform::kModCtrl);
+  EXPECT_THROW(Pump(), platform::HaltRequested);
+  // The window has no procedure of ours now: a paint must not stay pending for ever, and the
+  // close box must still close it.
+  ws.InvalidateRect(ConsoleWindow, nullptr);
+  ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  int dispatched = 0;
+  platform::Message m;
+  while (dispatched < 10 && ws.PeekMessage(&m, 0)) {
+    ws.DispatchMessage(m);
+    ++dispatched;
+  }
+  EXPECT_LT(dispatched, 10);
+  EXPECT_FALSE(ws.window_exists());
+}
+
 TEST_F(ClassicConsoleTest, NoRegisteredLineMessage) { EXPECT_EQ(LinBrlMessage, 0u); }
 
 }  // namespace

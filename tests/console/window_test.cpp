@@ -1,5 +1,7 @@
 #include <iostream>
 
+#include "console/kxamplia.h"
+#include "platform/system.h"
 #include "tests/support/fake_console.h"
 
 namespace {
@@ -11,11 +13,41 @@ TEST_F(WindowTest, SizesTheWindowToItsCells) {
   // Fake metrics: a 1024 x 734 work area gives 13 x 28 cells; frame 4, caption 20.
   EXPECT_EQ(ws.outer_width(), 2 * 4 + 13 * 80);
   EXPECT_EQ(ws.outer_height(), 2 * 4 + 28 * 25 + 20);
+  // Until the program names it, the window bears the program's file name.
+  EXPECT_EQ(ws.title(), platform::ProgramPath().substr(0, 80));
+  EXPECT_FALSE(ws.title().empty());
   const auto& mm = ws.min_max();
   EXPECT_EQ(mm.max_track_width, 1024 + 8);  // no wider than the 1024-pixel screen
   EXPECT_EQ(mm.max_track_height, 720 + 8);
   EXPECT_EQ(mm.min_track_width, 8 + 16 * 13);
   EXPECT_EQ(mm.min_track_height, 8 + 4 * 28 + 20);
+}
+
+TEST_F(WindowTest, OddFontSizesKeepTheWindowSizesSound) {
+  const char* sizes[] = {"2000000000", "-2147483648", "0"};
+  for (const char* size : sizes) {
+    SCOPED_TRACE(size);
+    settings_home.Write("Quilar/Quilar.ini", std::string("[VIDEO]\nLARGURALETRA=") + size +
+                                                 "\nALTURALETRA=" + size + "\n");
+    ConsoleFontWidth = ConsoleFontHeight = 0;
+    OpenConsoleWindow();
+    ASSERT_TRUE(ConsoleCreated);
+    EXPECT_GT(ws.outer_width(), 0);
+    EXPECT_GT(ws.outer_height(), 0);
+    for (int i = 0; i < 30; ++i) WriteConsoleText("linha\r\n");  // scrolls
+    SetMagnifier(1, 10);
+    ShowMagnified("abc", 2);
+    SetMagnifier(1, 0);
+    EXPECT_THROW(CloseConsoleAndHalt(), platform::HaltRequested);
+  }
+}
+
+TEST_F(WindowTest, AWindowThatCannotBeMadeEndsTheWaitForAKey) {
+  ws.set_create_fails(true);
+  WriteConsoleText("x");
+  EXPECT_FALSE(ConsoleCreated);
+  EXPECT_FALSE(IsKeyWaiting());
+  EXPECT_THROW(WaitForKey(), platform::HaltRequested);
 }
 
 TEST_F(WindowTest, StandardOutputWritesToTheScreen) {
