@@ -11,6 +11,7 @@
 
 #include "console/kxcrt.h"
 #include "platform/sdl/sdl_window.h"
+#include "tests/support/console_end.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -26,15 +27,7 @@ class SdlBackendTest : public ::testing::Test {
     platform::SetHaltThrows(true);
     InitializeConsole();
   }
-  void TearDown() override {
-    if (ConsoleCreated) {
-      try {
-        CloseConsoleAndHalt();
-      } catch (const platform::HaltRequested&) {
-      }
-    }
-    FinalizeConsole();
-  }
+  void TearDown() override { EndTestConsole(); }
   zftest::TempFolder settings_home;
   zftest::ScopedEnv env;
   platform::SdlWindowSystem ws;

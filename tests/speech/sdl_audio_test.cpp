@@ -11,6 +11,7 @@
 
 #include "platform/sdl/silent_audio.h"
 #include "tests/speech/wave_fixture.h"
+#include "tests/support/console_end.h"
 
 namespace zf_test {
 namespace {
@@ -43,11 +44,7 @@ class RealDeviceTest : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     FinalizeWaveOutput();
-    try {
-      CloseConsoleAndHalt();
-    } catch (const platform::HaltRequested&) {
-    }
-    FinalizeConsole();
+    EndTestConsole();
     sdl_.reset();
     silent_.reset();
     std::error_code error;

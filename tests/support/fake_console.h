@@ -9,6 +9,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_window.h"
+#include "tests/support/console_end.h"
 #include "tests/support/test_support.h"
 
 class FakeConsoleTest : public ::testing::Test {
@@ -26,13 +27,7 @@ class FakeConsoleTest : public ::testing::Test {
     InitializeConsole();
   }
   void TearDown() override {
-    if (ConsoleCreated) {
-      try {
-        CloseConsoleAndHalt();
-      } catch (const platform::HaltRequested&) {
-      }
-    }
-    FinalizeConsole();
+    EndTestConsole();
     platform::SetClock(nullptr);
   }
   // Runs the program's message pumps once (as any wait does).
