@@ -6,6 +6,7 @@
 
 #include "console/kxcrt.h"
 #include "console/kxmouse.h"
+#include "platform/cp1252.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "speech/kxfala.h"
@@ -49,6 +50,18 @@ int main() {
   SetConsoleTitle("Zentaflux");
   ClearConsole();
   WriteLineAndSpeak("Bem-vindo ao Zentaflux. Digite um texto e tecle ENTER para ouvi-lo.");
+  // What is missing is said on the screen (the speech goes on through what is there).
+  if (!audio_system.HasRealDevice()) {
+    std::cout << "Aviso: nenhum dispositivo de som p\xF4"
+                 "de ser aberto; o Zentaflux continua sem som.\r\n"
+              << std::flush;
+  }
+  const std::string sapi = ReadFamilySetting("TRADUTOR", "SAPI");
+  if (!sapi.empty() && platform::UpperAscii(sapi[0]) != 'N' && !SpeechEngineOpen) {
+    WriteLineAndSpeak(
+        "Aviso: o motor de fala configurado n\xE3o abriu (o MBROLA e a voz br4 est\xE3o "
+        "instalados?); a fala usa o sintetizador pr\xF3prio.");
+  }
   std::string line;
   for (;;) {
     // Each key is echoed and spoken at once; a key stops the echo of the one before.
