@@ -6,9 +6,6 @@
 #include "speech/kxsettings.h"
 #include "tests/support/test_support.h"
 
-__attribute__((weak)) uint8_t WaveQuickMode = 0;
-__attribute__((weak)) uint8_t WaveCutMode = 0;
-
 namespace {
 
 using zftest::ScopedEnv;

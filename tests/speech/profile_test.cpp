@@ -6,31 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "console/kxamplia.h"
 #include "console/kxcrt.h"
 #include "platform/system.h"
 #include "speech/kxsettings.h"
 #include "speech/kxwav.h"
-#include "tests/support/test_support.h"
-
-// Stand-ins for units this test does not exercise; the real ones take over when linked.
-__attribute__((weak)) uint8_t WaveQuickMode = 0;
-__attribute__((weak)) uint8_t WaveCutMode = 0;
-#if __has_include("console/kxamplia.h")
-#include "console/kxamplia.h"
 #include "tests/support/fake_console.h"
-#else
-namespace {
-int g_windows_opened = 0;
-std::vector<std::vector<int32_t> > g_magnifier_calls;
-}  // namespace
-__attribute__((weak)) void OpenConsoleWindow() { ++g_windows_opened; }
-__attribute__((weak)) void SetMagnifierColors(int32_t text, int32_t background, int32_t cursor) {
-  g_magnifier_calls.push_back({text, background, cursor});
-}
-__attribute__((weak)) void SetMagnifier(int32_t row, int32_t factor) {
-  g_magnifier_calls.push_back({row, factor});
-}
-#endif
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -228,7 +210,6 @@ TEST_F(FamilySettingsTest, LowVisionBounds) {
   }
 }
 
-#if __has_include("console/kxamplia.h")
 class LowVisionMagnifierTest : public FakeConsoleTest {
  protected:
   void Settings(const std::string& ini) { settings_home.Write("Quilar/Quilar.ini", ini); }
@@ -250,20 +231,5 @@ TEST_F(LowVisionMagnifierTest, OpensTheMagnifierOnlyWhenAsked) {
   EXPECT_NE(MagnifierFont, 0u);
   SetMagnifier(1, 0);
 }
-#else
-TEST_F(FamilySettingsTest, LowVisionOpensTheMagnifierOnlyWhenAsked) {
-  g_magnifier_calls.clear();
-  g_windows_opened = 0;
-  Settings("[BAIXAVISAO]\nCORLETRA=1\n");
-  LoadLowVisionSettings();
-  EXPECT_EQ(g_windows_opened, 0);
-  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t> >{{1, 6, 3}}));
-  g_magnifier_calls.clear();
-  Settings("[BAIXAVISAO]\nAMPLIACAO=letras\n");
-  LoadLowVisionSettings();
-  EXPECT_EQ(g_windows_opened, 1);
-  EXPECT_EQ(g_magnifier_calls, (std::vector<std::vector<int32_t> >{{14, 6, 3}, {1, 3}}));
-}
-#endif
 
 }  // namespace
