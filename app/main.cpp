@@ -9,6 +9,7 @@
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "speech/dialogs/videoquil.h"
 #include "speech/kxfala.h"
 #include "speech/kxinter.h"
 #include "speech/kxsapi.h"
@@ -50,6 +51,7 @@ int main() {
   SetConsoleTitle("Zentaflux");
   ClearConsole();
   WriteLineAndSpeak("Bem-vindo ao Zentaflux. Digite um texto e tecle ENTER para ouvi-lo.");
+  WriteLineAndSpeak("Ctrl+Alt+F9 revisa a tela.");
   // What is missing is said on the screen (the speech goes on through what is there).
   if (!audio_system.HasRealDevice()) {
     std::cout << "Aviso: nenhum dispositivo de som p\xF4"
@@ -67,7 +69,9 @@ int main() {
     // Each key is echoed and spoken at once; a key stops the echo of the one before.
     uint8_t key = 0, code = 0;
     ReadCharEcho(key, code);
-    if (key == 13) {
+    if (key == 0 && code == 102 && LastKeyHeld(platform::VK_MENU)) {
+      ReviewScreen();  // Ctrl+Alt+F9
+    } else if (key == 13) {
       std::cout << "\r\n" << std::flush;
       SpeakText(line);
       line.clear();
