@@ -5,7 +5,8 @@
 #                           there and its window found (E2E_DIR, E2E_PID, E2E_WINDOW)
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
-#   e2e_clipboard           prints the clipboard's text (empty when nobody holds one)
+#   e2e_clipboard           prints the clipboard's text in Windows-1252, one byte a character
+#                           as the program holds it (empty when nobody holds a text)
 #   e2e_wait_clipboard CMP TIMEOUT [STEP...]
 #                           waits until `CMP` (a function given the clipboard as $1) succeeds,
 #                           repeating the keys STEP every few seconds meanwhile; fails after
@@ -95,7 +96,10 @@ e2e_type() { xdotool type --window "$E2E_WINDOW" --delay 60 -- "$1"; }
 
 e2e_key() { xdotool key --window "$E2E_WINDOW" --delay 100 "$@"; }
 
-e2e_clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null || true; }
+e2e_clipboard() {
+  timeout 10 xclip -o -selection clipboard 2>/dev/null | iconv -f UTF-8 -t CP1252 2>/dev/null ||
+    true
+}
 
 e2e_wait_clipboard() {
   local check=$1 seconds=$2
