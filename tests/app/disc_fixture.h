@@ -45,6 +45,8 @@ class DiscFixture : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
+    const char* stage = std::getenv("ZF_STAGE_DIR");
+    stage_ = stage != nullptr ? stage : "";
     platform::SetDriveSystem(&drives);
   }
   void TearDown() override {
@@ -52,24 +54,8 @@ class DiscFixture : public AppFixture {
     AppFixture::TearDown();
   }
 
-  // Types the keys one at a time, each when the program waits for one (a beep drops keys
-  // typed ahead of it). Extended keys are given as their virtual-key code after a '\0'.
-  void TypeWhenWaiting(const std::string& keys) {
-    script_ = keys;
-    ws.set_on_idle([this] {
-      if (script_.empty()) return;
-      if (script_[0] == '\0' && script_.size() > 1) {
-        ws.PressKey(static_cast<uint8_t>(script_[1]));
-        script_.erase(0, 2);
-      } else {
-        ws.TypeText(script_.substr(0, 1));
-        script_.erase(0, 1);
-      }
-    });
-  }
-
   platform::FakeDriveSystem drives;
-  std::string script_;
+  std::string stage_;  // the built program's install tree
 };
 
 }  // namespace zf_test

@@ -21,7 +21,6 @@ class DiscBurnerTest : public DiscFixture {
     DiscFixture::SetUp();
     // The burner runs for real: let the program's one-second pauses take a little real time.
     clock.set_on_sleep([](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
-    StartSpeechHere();
   }
 
   // A stand-in burner that writes its arguments, one a line, to args.txt and exits with
@@ -82,7 +81,7 @@ TEST_F(DiscBurnerTest, AFailedEraseIsSaidSo) {
   UseScriptBurner(1);
   WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + drive + "\n");
   ASSERT_TRUE(FindDiscBurner());
-  TypeWhenWaiting("s");
+  Type("s");
   ConfirmEraseDisc();
   const std::vector<std::string> screen = Screen();
   EXPECT_EQ(screen.back(),
@@ -102,7 +101,7 @@ TEST_F(DiscBurnerTest, EraseWarnsAsksAndErasesForReal) {
   const std::string disc = IsoDisc("VELHO", 20);
   WriteFile("drive.img", std::vector<uint8_t>(disc.begin(), disc.end()));
   ASSERT_TRUE(FindDiscBurner());
-  TypeWhenWaiting("n");  // anything but S: nothing is done
+  Type("n");  // anything but S: nothing is done
   ConfirmEraseDisc();
   EXPECT_EQ(Screen(), (std::vector<std::string>{
                           "Zentaflux - Conversor multim\xED"
@@ -116,7 +115,7 @@ TEST_F(DiscBurnerTest, EraseWarnsAsksAndErasesForReal) {
   std::ifstream before(drive, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), disc);
 
-  TypeWhenWaiting("S");
+  Type("S");
   ConfirmEraseDisc();
   EXPECT_EQ(Screen().back(), "Fim do apagamento");
   EXPECT_EQ(ws.title(), "Zentaflux - Apagando disco");
