@@ -7,7 +7,9 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -86,13 +88,24 @@ struct FolderEntry {
   std::string name_on_disk;  // the bytes the system names it by
   std::string name;          // as shown and spoken: ShownFileName(name_on_disk)
   uint32_t attributes = 0;
-  uint64_t size = 0;    // 0 for a folder
-  FileTime write_time;  // last modification
+  uint64_t size = 0;      // 0 for a folder
+  FileTime write_time;    // last modification
+  bool detailed = false;  // false: listed by kind only, without read-only bit, size or time
 };
 
-// Every entry of the folder but "." and "..", in the order the system gives them. A link is
+enum class FolderDetail {
+  kFull,  // every attribute, the size and the time
+  kKind,  // hidden, folder and system only (far quicker for a large folder); the rest later
+};
+
+// Every entry of the folder but "." and "..", in the order the system gives them; with a
+// filter, only those whose shown name it keeps (the others are not even described). A link is
 // described by what it leads to. False (and nothing listed) when the folder cannot be read.
-bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries);
+using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
+bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                const ShownNameFilter& keep = nullptr, FolderDetail detail = FolderDetail::kFull);
+// Completes an entry listed by kind only: its read-only bit, size and time.
+void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry);
 // Whether the path names a folder (a link to one counts).
 bool IsFolderOnDisk(const std::string& path_on_disk);
 // The process's current folder, full path; empty when it cannot be read.

@@ -28,8 +28,8 @@ bool OnEntry(int32_t position) { return position >= 0 && position < EntryCount()
 
 FileListEntry& EntryAt(int32_t position) { return (*ActiveFileList())[position]; }
 
-// Shift as it was for the key being handled.
-bool ShiftHeld() { return platform::Windows().IsKeyDown(platform::VK_SHIFT); }
+// Shift as it was when the key being handled was typed.
+bool ShiftHeld() { return LastKeyHeld(platform::VK_SHIFT); }
 
 void WaitWhileSpeakingOrKey() {
   while (IsSpeaking() && !IsKeyWaiting()) platform::Windows().WaitMessage();

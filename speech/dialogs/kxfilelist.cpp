@@ -70,30 +70,44 @@ void WriteCut(const std::string& text, int32_t width) {
 FileList* BuildFileList(const std::string& masks, uint16_t attribute) {
   FreeFileList();
   g_list = std::make_unique<FileList>();
-  std::vector<platform::FolderEntry> found;
-  platform::ListFolder(".", found);
-  std::vector<bool> passes(found.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    passes[i] = PassesAttributeFilter(found[i].attributes, attribute);
-  }
-  size_t start = 0;
-  for (;;) {
+  std::vector<std::string> patterns;
+  for (size_t start = 0;;) {
     const size_t bar = masks.find('|', start);
-    const std::string pattern = PatternOfMask(masks.substr(start, bar - start));
+    patterns.push_back(PatternOfMask(masks.substr(start, bar - start)));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<platform::FolderEntry> found;
+  const auto matches_a_mask = [&patterns](std::string_view name) {
+    for (const std::string& pattern : patterns) {
+      if (platform::MatchesFileMask(pattern, name)) return true;
+    }
+    return false;
+  };
+  const bool read_only_asked = (attribute & platform::kAttributeReadOnly) != 0;
+  platform::ListFolder(
+      ".", found, matches_a_mask,
+      read_only_asked ? platform::FolderDetail::kFull : platform::FolderDetail::kKind);
+  std::erase_if(found, [attribute](const platform::FolderEntry& f) {
+    return !PassesAttributeFilter(f.attributes, attribute);
+  });
+  std::vector<std::string> sort_keys(found.size());
+  for (size_t i = 0; i < found.size(); ++i) sort_keys[i] = FoldFileNameForSort(found[i].name);
+  // Mask by mask, so that a name two masks match is listed twice.
+  for (const std::string& pattern : patterns) {
     for (size_t i = 0; i < found.size(); ++i) {
-      if (!passes[i] || !platform::MatchesFileMask(pattern, found[i].name)) continue;
       const platform::FolderEntry& f = found[i];
+      if (patterns.size() > 1 && !platform::MatchesFileMask(pattern, f.name)) continue;
       FileListEntry entry;
       entry.WriteTime = f.write_time;
       entry.FileSize = f.size;
       entry.Attributes = f.attributes;
       entry.EntryName = f.name;
       entry.NameOnDisk = f.name_on_disk;
-      entry.SortKey = FoldFileNameForSort(f.name);
+      entry.SortKey = sort_keys[i];
+      entry.Detailed = f.detailed;
       g_list->push_back(std::move(entry));
     }
-    if (bar == std::string::npos) break;
-    start = bar + 1;
   }
   return g_list.get();
 }
@@ -102,6 +116,19 @@ FileList* ActiveFileList() { return g_list.get(); }
 
 void SortFileList(int32_t order) {
   if (!g_list) return;
+  if (order == 2 || order == 3) {
+    for (FileListEntry& entry : *g_list) {
+      if (entry.Detailed) continue;
+      platform::FolderEntry f;
+      f.name_on_disk = entry.NameOnDisk;
+      f.attributes = entry.Attributes;
+      platform::DescribeFolderEntry(".", f);
+      entry.Attributes = f.attributes;
+      entry.FileSize = f.size;
+      entry.WriteTime = f.write_time;
+      entry.Detailed = true;
+    }
+  }
   int32_t (*compare)(const FileListEntry&, const FileListEntry&) = &CompareFileNames;
   if (order == 1) compare = &CompareFileExtensions;
   if (order == 2) compare = &CompareFileSizes;
@@ -128,7 +155,9 @@ std::string ExtractExtensionNoDot(const std::string& name) {
 
 int32_t CompareFileNames(const FileListEntry& a, const FileListEntry& b) {
   std::string scratch_a, scratch_b;
-  return CompareText(SortKeyOf(a, scratch_a), SortKeyOf(b, scratch_b));
+  // Folded keys are upper case already: their bytes decide (compare works on unsigned bytes).
+  const int c = SortKeyOf(a, scratch_a).compare(SortKeyOf(b, scratch_b));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 int32_t CompareFileExtensions(const FileListEntry& a, const FileListEntry& b) {

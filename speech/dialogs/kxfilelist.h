@@ -20,6 +20,9 @@ struct FileListEntry {
   std::string ShortName;         // the 8.3 name: this system keeps none, so always empty
   std::string SortKey;           // FoldFileNameForSort(EntryName), kept for sorting
   uint8_t Marked = 0;
+  // False while only the kind is known (no read-only bit, size or time): a name-sorted list of
+  // a large folder is quicker without them; sorting by size or time fetches them.
+  bool Detailed = true;
 };
 
 using FileList = std::vector<FileListEntry>;

@@ -37,7 +37,7 @@ class DialogFixture : public WaveFixture {
     // Characters, for spelling and the search text; not "." (46), which every announcement of
     // a name with an extension would add to the trace.
     for (int c = 32; c < 127; ++c) {
-      if (c != '.') AddRecording("_" + std::to_string(c), value++);
+      if (c != '.') AddRecording(std::string(1, '_').append(std::to_string(c)), value++);
     }
     LettersFolder = SynthLettersFolder = letters_;
     files_ = dir_ / "files";

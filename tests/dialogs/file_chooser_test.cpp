@@ -274,6 +274,52 @@ TEST_F(FileChooserTest, MarksChangeColoursButNotTheResult) {
   EXPECT_EQ(Choose(""), "b.mp3");
 }
 
+TEST_F(FileChooserTest, ShiftMarksWhileMoving) {
+  for (const char* name : {"a", "b", "c", "d", "e"}) MakeFile(name);  // rows 5 to 9
+  EnterFilesFolder();
+  // Shift+Down on an unmarked entry beeps, marks it and the next one, and moves there (which
+  // is announced with a beep, being marked); again: no first beep.
+  Key(VK_DOWN, platform::kModShift);
+  Then([&] {
+    EXPECT_EQ(Beeps(), 2);
+    EXPECT_EQ(Foreground(4, 5), 2);
+    EXPECT_EQ(HighlightedRow(), 6);
+    audio.ClearRecords();
+  });
+  Key(VK_DOWN, platform::kModShift);
+  Then([&] {
+    EXPECT_EQ(Beeps(), 1);  // only the announcement's
+    EXPECT_EQ(Foreground(4, 6), 2);
+    EXPECT_EQ(HighlightedRow(), 7);
+    audio.ClearRecords();
+  });
+  // Shift+Up on a marked entry clicks, unmarks it and moves up.
+  Key(VK_UP, platform::kModShift);
+  Then([&] {
+    EXPECT_EQ(Heard().front(), "~");  // the click
+    EXPECT_EQ(Foreground(4, 7), 15);
+  });
+  // Shift+End marks to the end, Shift+Home unmarks from the start to the current entry.
+  Key(VK_END, platform::kModShift);
+  Then([&] {
+    for (int r = 6; r <= 8; ++r) EXPECT_EQ(Foreground(4, r), 2) << r;
+  });
+  Key(VK_UP);
+  Key(VK_HOME, platform::kModShift);
+  Then([&] {
+    for (int r = 6; r <= 8; ++r) EXPECT_EQ(Foreground(4, r), 15) << r;
+    EXPECT_EQ(Foreground(4, 9), 2);
+  });
+  // With Shift, PgDn past the end marks what it passes and touches nothing beyond the list.
+  Key(VK_NEXT, platform::kModShift);
+  Key(VK_HOME);
+  Then([&] {
+    for (int r = 6; r <= 9; ++r) EXPECT_EQ(Foreground(4, r), 2) << r;
+  });
+  Enter();
+  EXPECT_EQ(Choose(""), "a");
+}
+
 TEST_F(FileChooserTest, FoldersThatCannotBeEnteredAndEmptyLists) {
   MakeAbc();
   const std::string here = platform::CurrentFolderOnDisk();
