@@ -184,7 +184,7 @@ void SetFileListWindow(int32_t left, int32_t top, int32_t right, int32_t bottom)
   FileListWindow.FirstVisible = 0;
   FileListWindow.LastVisible = bottom - top;
   FileListWindow.Width = right - left + 1;
-  FileListWindow.EntryPrefix = top == bottom ? "" : " ";
+  FileListWindow.EntryPrefix.assign(top == bottom ? 0 : 1, ' ');
 }
 
 void SaveFileListArea() {

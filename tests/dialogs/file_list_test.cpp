@@ -73,20 +73,22 @@ TEST_F(FileListTest, FoldingAndTheNameOrder) {
   EXPECT_EQ(FoldFileNameForSort("\xC6\xE6\xDF"), "\x91\x91\xFE");
   EXPECT_EQ(ExtractExtensionNoDot("a.b.mp3"), "mp3");
   EXPECT_EQ(ExtractExtensionNoDot("README"), "");
-  for (const char* name : {"Bala.mp3",
+  // Five names with one key, made in an order that neither they nor its reverse follow.
+  for (const char* name : {"Bala.mp3", "a\xE7\xE3o.mp3", "ACAO.mp3",
                            "\xC1"
                            "baco.mp3",
-                           "acao.mp3", "A\xE7\xE3o.mp3", "ab.mp3"}) {
+                           "acao.mp3", "A\xC7\xC3O.mp3", "A\xE7\xE3o.mp3", "ab.mp3"}) {
     MakeFile(platform::NativePath(name));
   }
   EnterFilesFolder();
   BuildFileList("", 32);
   SortFileList(0);
-  // Equal keys are ordered by their bytes on disk, so the order is always the same.
+  // Equal keys are ordered by their bytes on disk (UTF-8 here), so the order is always the same.
   EXPECT_EQ(ListedNames(), (Names{"ab.mp3",
                                   "\xC1"
                                   "baco.mp3",
-                                  "A\xE7\xE3o.mp3", "acao.mp3", "Bala.mp3"}));
+                                  "ACAO.mp3", "A\xC7\xC3O.mp3", "A\xE7\xE3o.mp3", "acao.mp3",
+                                  "a\xE7\xE3o.mp3", "Bala.mp3"}));
 }
 
 TEST_F(FileListTest, ExtensionSizeAndTimeOrders) {
