@@ -4,6 +4,12 @@
 #ifndef ZENTAFLUX_TESTS_APP_APP_FIXTURE_H_
 #define ZENTAFLUX_TESTS_APP_APP_FIXTURE_H_
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -14,6 +20,47 @@
 #include "tests/speech/wave_fixture.h"
 
 namespace zf_test {
+
+// Makes a folder read-only for as long as it lives: its mode for an ordinary user, the
+// immutable flag for root (whom the mode does not stop). works() tells whether creating a file
+// there really fails.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+    if (geteuid() != 0) {
+      chmod(folder_.c_str(), 0555);
+    } else {
+      SetImmutable(true);
+    }
+    const std::string probe = folder_ + "/probe";
+    const int fd = open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
+    works_ = fd < 0;
+    if (fd >= 0) {
+      close(fd);
+      unlink(probe.c_str());
+    }
+  }
+  ~ReadOnlyFolder() {
+    if (geteuid() == 0) SetImmutable(false);
+    chmod(folder_.c_str(), 0700);
+  }
+  bool works() const { return works_; }
+
+ private:
+  void SetImmutable(bool on) {
+    const int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    close(fd);
+  }
+
+  std::string folder_;
+  bool works_ = false;
+};
 
 class AppFixture : public WaveFixture {
  protected:
