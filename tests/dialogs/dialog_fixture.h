@@ -86,26 +86,7 @@ class DialogFixture : public WaveFixture {
   void EnterFilesFolder() { ASSERT_TRUE(platform::SetCurrentFolderOnDisk(files_.string())); }
 
   // ---- What was heard: recordings by name, "beep", "~" for anything else (clicks) ----
-  std::vector<std::string> Heard() const {
-    std::vector<std::string> trace;
-    for (const auto& block : audio.blocks()) {
-      if (block.bytes.size() >= 512 && block.bytes[0] == 128 && block.bytes[1] == 112 &&
-          block.bytes[4] == 64) {
-        trace.push_back("beep");
-        continue;
-      }
-      int last = -1;
-      for (uint8_t b : block.bytes) {
-        if (b == 128 || b == last) continue;
-        last = b;
-        auto it = names_.find(b);
-        const std::string name = it != names_.end() ? it->second : "~";
-        if (name == "~" && !trace.empty() && trace.back() == "~") continue;
-        trace.push_back(name);
-      }
-    }
-    return trace;
-  }
+  std::vector<std::string> Heard() const { return RecordingTrace(audio, names_); }
   // Recordings heard, without beeps and clicks.
   std::vector<std::string> Recordings() const {
     std::vector<std::string> out;

@@ -175,7 +175,7 @@ TEST_F(FileListTest, DrawingTheWindow) {
 }
 
 TEST_F(FileListTest, ScrollingKeepsTheWindowOnTheList) {
-  for (int i = 0; i < 25; ++i) MakeFile("f" + std::to_string(100 + i));
+  for (int i = 100; i < 125; ++i) MakeFile(std::string(1, 'f').append(std::to_string(i)));
   EnterFilesFolder();
   BuildFileList("", 32);
   SortFileList(0);
