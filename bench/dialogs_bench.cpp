@@ -1,36 +1,67 @@
-// The file list over a folder of 10,000 files: listed, filtered by a mask, sorted by name and
-// its first page drawn, beside a bare peer (readdir and a byte sort of the names); and one
-// entry down in the chooser until the new name's first block reaches the sound device.
+// The speaking dialogs on the fake window system and sound device, with the real speech front
+// and voice: how soon a key is answered. Each figure runs beside a peer in the same run: the
+// pop-up menu of 500 items beside one of 10 (the list's length should not show); the file list
+// of a folder of 10,000 files beside a bare listing of its names.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/speaking_backend.h"
 #include "console/kxcrt.h"
-#include "platform/fake/fake_audio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_window.h"
 #include "platform/system.h"
 #include "speech/dialogs/kxfilechooser.h"
 #include "speech/dialogs/kxfilelist.h"
-#include "speech/kxfala.h"
-#include "speech/kxsapi.h"
-#include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "speech/dialogs/kxpopup.h"
 
 namespace {
 
+// From opening a menu of N items to the announcement of the last one, reached by its initial
+// letter, handed to the sound device: opening, adding, drawing, the search and the redraw of
+// the scrolled box.
+void BM_PopupMenuOpenSearchAndDraw(benchmark::State& state) {
+  zfbench::SpeakingBackend b;
+  const int items = static_cast<int>(state.range(0));
+  std::vector<std::string> texts;
+  for (int i = 1; i < items; ++i) texts.push_back("Item " + std::to_string(i));
+  texts.push_back("Zebra");
+  for (auto _ : state) {
+    zfbench::Clock::time_point heard{};
+    b.StopAtFirstBlock(&heard, 13);
+    PushKey('z');
+    const zfbench::Clock::time_point start = zfbench::Clock::now();
+    OpenPopupMenu(10, 5, 30, 10, 1);
+    for (const std::string& text : texts) AddPopupItem("", text);
+    const int32_t chosen = RunPopupMenu();
+    if (chosen != items || heard == zfbench::Clock::time_point{}) {
+      state.SkipWithError("the last item was not reached");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(heard - start).count());
+    b.audio.ClearRecords();
+    b.ws.ClearDraws();
+  }
+}
+BENCHMARK(BM_PopupMenuOpenSearchAndDraw)
+    ->Arg(10)
+    ->Arg(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 namespace fs = std::filesystem;
 
-// 10,000 files, four in five of them MP3, in a mixed order of names.
-const fs::path& Folder() {
+// 10,000 files, four in five of them MP3, named in a mixed order; made on first use and
+// removed at the end.
+bool g_file_folder_made = false;
+const fs::path& FileFolder() {
   static const fs::path folder = [] {
+    g_file_folder_made = true;
     const fs::path path =
         fs::temp_directory_path() / ("zf-dialogs-bench-" + std::to_string(getpid()));
     fs::create_directories(path);
@@ -43,30 +74,11 @@ const fs::path& Folder() {
   return folder;
 }
 
-struct Backend {
-  Backend() {
-    platform::SetWindowSystem(&ws);
-    platform::SetAudioSystem(&audio);
-    platform::SetClock(&clock);
-    InitializeConsole();
-    InitializeWaveOutput();
-    OpenConsoleWindow();
-    audio.set_complete_at_once(true);
-  }
-  ~Backend() {
-    FinalizeWaveOutput();
-    FinalizeConsole();  // gives std::cout back before the report is printed
-    platform::SetClock(nullptr);
-  }
-  platform::FakeWindowSystem ws;
-  platform::FakeAudioSystem audio;
-  platform::FakeClock clock;
-};
-
-void BM_ListFilterSortDrawFirstPage(benchmark::State& state) {
-  Backend b;
+// Listed, filtered by a mask, sorted by name and the first page drawn.
+void BM_FileListOf10000Files(benchmark::State& state) {
+  zfbench::SpeakingBackend b;
   const std::string back = platform::CurrentFolderOnDisk();
-  platform::SetCurrentFolderOnDisk(Folder().string());
+  platform::SetCurrentFolderOnDisk(FileFolder().string());
   size_t listed = 0;
   for (auto _ : state) {
     BuildFileList("*.mp3", 32);
@@ -80,76 +92,54 @@ void BM_ListFilterSortDrawFirstPage(benchmark::State& state) {
   state.counters["listed"] = static_cast<double>(listed);
   platform::SetCurrentFolderOnDisk(back);
 }
-BENCHMARK(BM_ListFilterSortDrawFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileListOf10000Files)->Unit(benchmark::kMillisecond);
 
 // The peer: the names alone, read and sorted by their bytes.
-void BM_PeerReaddirAndSort(benchmark::State& state) {
+void BM_FileListPeerReaddirAndSort(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> names;
-    DIR* dir = opendir(Folder().c_str());
+    DIR* dir = opendir(FileFolder().c_str());
     while (const dirent* d = readdir(dir)) names.emplace_back(d->d_name);
     closedir(dir);
     std::sort(names.begin(), names.end());
     benchmark::DoNotOptimize(names.data());
   }
 }
-BENCHMARK(BM_PeerReaddirAndSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileListPeerReaddirAndSort)->Unit(benchmark::kMillisecond);
 
-// From the step with Down waiting to the first block of the next name's speech. Each step
-// also redraws the window and starts (and at once cuts) the current name first, so the figure
+// From a chooser step with Down waiting to the first block of the next name's speech. The
+// step first redraws the window and starts (and at once cuts) the current name, so the figure
 // is an upper bound of the Down itself.
-void BM_DownToFirstBlockOfTheName(benchmark::State& state) {
-  const std::string stage = ZF_BENCH_STAGE_DIR;
-  const fs::path home =
-      fs::temp_directory_path() / ("zf-dialogs-bench-home-" + std::to_string(getpid()));
-  fs::create_directories(home / "Quilar");
-  std::ofstream(home / "Quilar" / "Quilar.ini")
-      << "[TRADUTOR]\nDIRLETRAS=" << stage << "/share/zentaflux/letras\nDIRDIFONES=" << stage
-      << "/share/zentaflux/difones\n";
-  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  Backend b;
-  InitializeDiphoneSynthesizer();
-  InitializeSpeechEngines();
-  InitializeSpeech();
-  StartSpeech(3, "");
+void BM_FileListDownToTheNextName(benchmark::State& state) {
+  zfbench::SpeakingBackend b;
   const std::string back = platform::CurrentFolderOnDisk();
-  platform::SetCurrentFolderOnDisk(Folder().string());
+  platform::SetCurrentFolderOnDisk(FileFolder().string());
   BuildFileList("*.mp3", 32);
   SortFileList(0);
   SetFileListWindow(1, 3, 79, 12);
-
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point first_block;
-  bool armed = false;
-  b.audio.set_on_write([&](const platform::FakeAudioSystem::BlockRecord&) {
-    if (!armed) return;
-    armed = false;
-    first_block = Clock::now();
-    PushKey(13);  // ends the step: only the way to the first block is measured
-  });
   int32_t position = 0;
   for (auto _ : state) {
     if (position > 5000) position = 0;
     uint8_t key = 222, extended = ' ';
+    zfbench::Clock::time_point heard{};
+    b.StopAtFirstBlock(&heard, 13);  // ENTER ends the step
     PushKey(0);
     PushKey(80);
-    // The current name is cut by the waiting Down, so the first block is the next name's.
-    armed = true;
-    const Clock::time_point start = Clock::now();
+    const zfbench::Clock::time_point start = zfbench::Clock::now();
     BrowseFileListStep(position, key, extended);
-    state.SetIterationTime(std::chrono::duration<double>(first_block - start).count());
+    if (heard == zfbench::Clock::time_point{}) {
+      state.SkipWithError("the next name was not spoken");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(heard - start).count());
     while (KeyQueueCount() > 0) WaitForKey();
     b.audio.ClearRecords();
     b.ws.ClearDraws();
   }
-  b.audio.set_on_write(nullptr);
   FreeFileList();
   platform::SetCurrentFolderOnDisk(back);
-  ShutdownSpeech();
-  FinalizeSpeech();
-  fs::remove_all(home);
 }
-BENCHMARK(BM_DownToFirstBlockOfTheName)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileListDownToTheNextName)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -158,6 +148,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  fs::remove_all(Folder(), ec);
+  if (g_file_folder_made) fs::remove_all(FileFolder(), ec);
   return 0;
 }

@@ -1,152 +1,129 @@
-// Shared by the dialog tests: the fake window, sound device and clock, the console, the wave
-// output and the speech front started; keys given one at a time as the dialog waits for them
-// (as a user types: a beep drops keys typed ahead); recordings that tell themselves apart in
-// what the sound device receives; and the folder the dialog lists.
+// Shared by the dialogs' tests: the fake window, sound device and clock, the speech front
+// started with the built voice, what the entry points are asked to say (the speech trace), and
+// a key script typed one key at a time whenever the program waits for a key.
 #ifndef ZENTAFLUX_TESTS_DIALOGS_DIALOG_FIXTURE_H_
 #define ZENTAFLUX_TESTS_DIALOGS_DIALOG_FIXTURE_H_
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "console/kxcrt.h"
-#include "platform/system.h"
+#include "platform/cp1252.h"
 #include "speech/kxfala.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
 #include "tests/speech/wave_fixture.h"
 
 namespace zf_test {
 
+using Trace = std::vector<std::string>;
+
 class DialogFixture : public WaveFixture {
  protected:
-  static constexpr uint8_t kVkF5 = 0x74;
-
   void SetUp() override {
     WaveFixture::SetUp();
-    InitializeSpeech();
-    start_folder_ = platform::CurrentFolderOnDisk();
-    letters_ = (dir_ / "letras").string() + "/";
-    uint8_t value = 1;
-    for (const char* name : {"_BUSCAR", "_ACHEI", "_NAOACH", "_DEL"}) AddRecording(name, value++);
-    // Characters, for spelling and the search text; not "." (46), which every announcement of
-    // a name with an extension would add to the trace.
-    for (int c = 32; c < 127; ++c) {
-      if (c != '.') AddRecording(std::string(1, '_').append(std::to_string(c)), value++);
+    const char* stage = std::getenv("ZF_STAGE_DIR");
+    const std::string share = std::string(stage != nullptr ? stage : "") + "/share/zentaflux";
+    if (!std::filesystem::exists(share + "/difones/DIFONES2.IND")) {
+      GTEST_SKIP() << "no voice data built";
     }
-    LettersFolder = SynthLettersFolder = letters_;
-    files_ = dir_ / "files";
-    std::filesystem::create_directories(files_);
-    // Runs the script up to and including its next key.
-    ws.set_on_idle([this] {
-      while (!script_.empty()) {
-        Step next = std::move(script_.front());
-        script_.pop_front();
-        next.action();
-        if (next.is_key) break;
-      }
-    });
+    sounds_ = (dir_ / "som").string();
+    std::filesystem::create_directories(sounds_);
+    // The installed letters (dial tones, family words) and diphones; the test's own sounds.
+    settings_home.Write("Quilar/Quilar.ini", "[TRADUTOR]\nDIRLETRAS=" + share +
+                                                 "/letras\nDIRDIFONES=" + share + "/difones\n" +
+                                                 more_settings_);
+    InitializeSpeech();
+    StartSpeech(3, sounds_);
+    started_ = true;
+    current_ = this;
+    SpeechTrace = &Record;
+    ws.set_on_idle([this] { TypeNext(); });
+    audio.ClearRecords();
   }
   void TearDown() override {
+    SpeechTrace = nullptr;
+    current_ = nullptr;
     ws.set_on_idle(nullptr);
-    platform::SetCurrentFolderOnDisk(start_folder_);
-    FinalizeSpeech();
+    if (started_) {
+      CloseDiphoneSynthesizer();
+      FinalizeSpeech();
+    }
     WaveFixture::TearDown();
   }
 
-  // ---- Keys, one per wait ----
-  void Key(uint8_t vk, uint8_t modifiers = 0, uint8_t ch = 0) {
-    script_.push_back({true, [=, this] { ws.PressKey(vk, modifiers, ch); }});
+ public:
+  // ---- The key script: each step is typed when the program next waits for a key. ---------
+  DialogFixture& Type(const std::string& text) {
+    for (char c : text) script_.push_back([this, c] { ws.TypeText(std::string(1, c)); });
+    return *this;
   }
-  void Keys(std::initializer_list<uint8_t> vks) {
-    for (uint8_t vk : vks) Key(vk);
+  DialogFixture& Key(uint8_t virtual_key, uint8_t modifiers = 0, uint8_t ch = 0) {
+    script_.push_back([=, this] { ws.PressKey(virtual_key, modifiers, ch); });
+    return *this;
   }
-  void Enter() { Key(platform::VK_RETURN, 0, 13); }
-  void Escape() { Key(platform::VK_ESCAPE, 0, 27); }
-  void Tab() { Key(platform::VK_TAB, 0, 9); }
-  void Type(const std::string& text) {
-    for (char c : text) script_.push_back({true, [=, this] { ws.TypeText(std::string(1, c)); }});
+  // Ctrl with a letter: the control character it types.
+  DialogFixture& Ctrl(char letter) {
+    const auto vk = static_cast<uint8_t>(platform::UpperAscii(letter));
+    return Key(vk, platform::kModCtrl, static_cast<uint8_t>(vk - 'A' + 1));
   }
-  // Runs `what` at this point of the script (between two keys).
-  void Then(std::function<void()> what) { script_.push_back({false, std::move(what)}); }
+  DialogFixture& Esc() { return Key(platform::VK_ESCAPE, 0, 27); }
+  DialogFixture& Enter() { return Key(platform::VK_RETURN, 0, 13); }
+  // Any other step (several keys at once, a check in the middle).
+  DialogFixture& Then(std::function<void()> step) {
+    script_.push_back(std::move(step));
+    return *this;
+  }
   bool ScriptDone() const { return script_.empty(); }
 
-  // ---- The folder listed ----
-  std::string MakeFile(const std::string& name, const std::string& content = "x") {
-    const std::filesystem::path path = files_ / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-  void EnterFilesFolder() { ASSERT_TRUE(platform::SetCurrentFolderOnDisk(files_.string())); }
-
-  // ---- What was heard: recordings by name, "beep", "~" for anything else (clicks) ----
-  std::vector<std::string> Heard() const { return RecordingTrace(audio, names_); }
-  // Recordings heard, without beeps and clicks.
-  std::vector<std::string> Recordings() const {
-    std::vector<std::string> out;
-    for (const std::string& name : Heard()) {
-      if (name != "beep" && name != "~") out.push_back(name);
+ protected:
+  // ---- What was asked to be said, from the last ClearTrace on. ------------------------------
+  const Trace& Said() const { return trace_; }
+  void ClearTrace() { trace_.clear(); }
+  // The trace without clicks and beeps.
+  Trace Words() const {
+    Trace words;
+    for (const std::string& e : trace_) {
+      if (e != "click" && e != "beep") words.push_back(e);
     }
-    return out;
+    return words;
   }
-  int Beeps() const {
-    int n = 0;
-    for (const std::string& name : Heard()) n += name == "beep";
-    return n;
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(trace_.begin(), trace_.end(), event));
   }
 
-  // ---- The console screen ----
-  static std::string ScreenRow(int row, int first = 1, int last = 80) {
-    std::string text;
-    for (int c = first; c <= last; ++c) text += static_cast<char>(GetScreenChar(c, row));
-    return text;
+  // Writes `text` at a 1-based console position.
+  void WriteAt(int32_t column, int32_t row, const std::string& text) {
+    MoveCursorTo(column, row);
+    WriteConsoleText(text);
   }
-  static uint8_t Foreground(int column, int row) { return GetScreenAttr(column, row) & 0x0F; }
-  // Every cell of the screen, characters and attributes.
-  static std::string Snapshot() {
+  std::string ScreenRow(int32_t row) const {
     std::string cells;
-    for (int r = 1; r <= 25; ++r) {
-      for (int c = 1; c <= 80; ++c) {
-        cells += static_cast<char>(GetScreenChar(c, r));
-        cells += static_cast<char>(GetScreenAttr(c, r));
-      }
-    }
+    for (int32_t c = 1; c <= 80; ++c) cells += static_cast<char>(GetScreenChar(c, row));
     return cells;
   }
-  // Fills the screen with a pattern, so that what a dialog leaves behind shows.
-  static void FillScreen() {
-    for (int r = 1; r <= 25; ++r) {
-      MoveCursorTo(1, r);
-      SetForegroundColor(static_cast<uint8_t>(r % 16));
-      SetBackgroundColor(static_cast<uint8_t>((r + 3) % 8));
-      std::string row;
-      for (int c = 1; c <= (r == 25 ? 79 : 80); ++c) row += static_cast<char>('A' + (r + c) % 26);
-      WriteConsoleText(row);
-    }
-    SetForegroundColor(7);
-    SetBackgroundColor(0);
-  }
 
-  std::string start_folder_, letters_;
-  std::filesystem::path files_;
+  std::string sounds_;
+  std::string more_settings_;  // more settings, for a fixture that sets them before SetUp
 
  private:
-  void AddRecording(const std::string& name, uint8_t value) {
-    WriteFile("letras/" + name + ".wav", Wave(11025, 8, 1, std::vector<uint8_t>(40, value)));
-    names_[value] = name;
+  static void Record(const std::string& event) { current_->trace_.push_back(event); }
+  // Steps that type nothing (checks) run on until one types a key.
+  void TypeNext() {
+    while (!script_.empty() && ws.queued() == 0) {
+      auto step = std::move(script_.front());
+      script_.pop_front();
+      step();
+    }
   }
-  struct Step {
-    bool is_key;
-    std::function<void()> action;
-  };
-  std::deque<Step> script_;
-  std::map<int, std::string> names_;
+
+  static inline DialogFixture* current_ = nullptr;
+  std::deque<std::function<void()>> script_;
+  Trace trace_;
+  bool started_ = false;
 };
 
 }  // namespace zf_test

@@ -5,7 +5,7 @@
 
 #include "speech/dialogs/kxfilechooser.h"
 #include "speech/dialogs/kxfilelist.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "tests/dialogs/file_dialog_fixture.h"
 
 namespace zf_test {
 namespace {
@@ -20,10 +20,10 @@ using platform::VK_PRIOR;
 using platform::VK_RIGHT;
 using platform::VK_UP;
 
-class FileChooserTest : public DialogFixture {
+class FileChooserTest : public FileDialogFixture {
  protected:
   void SetUp() override {
-    DialogFixture::SetUp();
+    FileDialogFixture::SetUp();
     SearchText.clear();
   }
   // The chooser over `path_mask` in rows 5 to 14 from column 3; the result and its form on
@@ -50,6 +50,9 @@ class FileChooserTest : public DialogFixture {
   void MakeAbc() {
     for (const char* name : {"c.mp3", "a.mp3", "b.mp3", ".h"}) MakeFile(name, name);
   }
+  void Keys(std::initializer_list<uint8_t> virtual_keys) {
+    for (uint8_t vk : virtual_keys) Key(vk);
+  }
 
   std::string on_disk_;
 };
@@ -63,10 +66,11 @@ TEST_F(FileChooserTest, DownDownEnterInTheCurrentFolderGivesTheBareName) {
   MoveCursorTo(7, 9);
   Key(VK_DOWN);
   Then([&] {
-    EXPECT_EQ(ScreenRow(5, 3, 10), " a.mp3  ");
-    EXPECT_EQ(ScreenRow(6, 3, 10), " b.mp3  ");
-    EXPECT_EQ(ScreenRow(7, 3, 10), " c.mp3  ");
-    EXPECT_EQ(HighlightedRow(), 6);  // b.mp3 announced
+    EXPECT_EQ(Cells(5, 3, 10), " a.mp3  ");
+    EXPECT_EQ(Cells(6, 3, 10), " b.mp3  ");
+    EXPECT_EQ(Cells(7, 3, 10), " c.mp3  ");
+    EXPECT_EQ(HighlightedRow(), 6);
+    EXPECT_EQ(Said(), (Trace{"text:a.mp3", "text:b.mp3"}));
     for (int r = 5; r <= 14; ++r) EXPECT_EQ(ScreenRow(r).find(".h"), std::string::npos);
   });
   Enter();
@@ -101,23 +105,23 @@ TEST_F(FileChooserTest, TabEscapeAndTheEndsOfTheList) {
   EnterFilesFolder();
   Tab();
   EXPECT_EQ(Choose(""), "@TAB@");
-  Escape();
+  Esc();
   EXPECT_EQ(Choose(""), "");
   EXPECT_EQ(on_disk_, "");
   // Up on the first entry beeps and leaves the position before it; ENTER there beeps too and
   // chooses nothing.
-  audio.ClearRecords();
+  ClearTrace();
   Key(VK_UP);
   Then([&] { EXPECT_EQ(HighlightedRow(), 0); });
   Enter();
   EXPECT_EQ(Choose(""), "");
-  EXPECT_EQ(Beeps(), 2);
+  EXPECT_EQ(Count("beep"), 2);
   // Down past the last entry beeps; PgDn from the first leaves the position after the last.
-  audio.ClearRecords();
+  ClearTrace();
   Keys({VK_DOWN, VK_DOWN, VK_DOWN});
   Enter();
   EXPECT_EQ(Choose(""), "");
-  EXPECT_EQ(Beeps(), 2);
+  EXPECT_EQ(Count("beep"), 2);
   Key(VK_NEXT);
   Key(VK_PRIOR);  // back before the first
   Key(VK_END);
@@ -138,7 +142,7 @@ TEST_F(FileChooserTest, AKeyWithoutMeaningRedrawsAndAnnouncesAgain) {
   });
   Type("q");  // ends the step; a new one redraws the window and goes on from b.mp3
   Then([&] {
-    EXPECT_EQ(ScreenRow(5, 3, 10), " a.mp3  ");
+    EXPECT_EQ(Cells(5, 3, 10), " a.mp3  ");
     EXPECT_EQ(HighlightedRow(), 6);
   });
   Key(platform::VK_F1);
@@ -152,15 +156,12 @@ TEST_F(FileChooserTest, RightSpellsTheNameLeftHasNoShortNameToSpell) {
   EnterFilesFolder();
   Key(VK_RIGHT);
   Then([&] {
-    EXPECT_EQ(Recordings(), (std::vector<std::string>{"_97", "_98"}));
-    audio.ClearRecords();
+    EXPECT_EQ(Said(), (Trace{"text:ab", "spell:ab"}));
+    ClearTrace();
   });
   Key(VK_LEFT);
-  Then([&] {
-    EXPECT_EQ(Beeps(), 1);
-    EXPECT_TRUE(Recordings().empty());
-  });
-  Escape();
+  Then([&] { EXPECT_EQ(Said(), (Trace{"beep"})); });
+  Esc();
   EXPECT_EQ(Choose(""), "");
 }
 
@@ -170,32 +171,35 @@ TEST_F(FileChooserTest, SearchByPrefixRepeatAndNotFound) {
   }
   EnterFilesFolder();
   // Sorted: abc, cal, Ção (CAO), casa, zzz. From abc, "ca" finds cal.
-  Key(DialogFixture::kVkF5);
+  Key(kVkF5);
   Type("ca");
   Enter();
   Then([&] {
-    EXPECT_EQ(Recordings(), (std::vector<std::string>{"_BUSCAR", "_99", "_97", "_ACHEI"}));
+    EXPECT_EQ(Said(), (Trace{"text:abc.mp3", "wave:_BUSCAR", "char:c", "char:a", "wave:_ACHEI",
+                             "text:cal.mp3"}));
     EXPECT_EQ(SearchText, "CA");
     EXPECT_EQ(HighlightedRow(), 6);
-    audio.ClearRecords();
+    ClearTrace();
   });
   // Ctrl+F5 repeats from the next entry: Ção (its accent folded away), then casa.
-  Key(DialogFixture::kVkF5, platform::kModCtrl);
+  Key(kVkF5, platform::kModCtrl);
   Then([&] { EXPECT_EQ(HighlightedRow(), 7); });
-  Key(DialogFixture::kVkF5, platform::kModCtrl);
-  Then([&] { EXPECT_EQ(Recordings(), (std::vector<std::string>{"_ACHEI", "_ACHEI"})); });
+  Key(kVkF5, platform::kModCtrl);
+  Then([&] {
+    EXPECT_EQ(Said(), (Trace{"wave:_ACHEI", "text:\xC7\xE3o.mp3", "wave:_ACHEI", "text:casa.mp3"}));
+  });
   Enter();
   EXPECT_EQ(Choose(""), "casa.mp3");
   // No further match: "_NAOACH" and the position stays. The search does not wrap.
   Key(VK_END);
   Key(VK_UP);
-  Then([&] { audio.ClearRecords(); });
-  Key(DialogFixture::kVkF5, platform::kModCtrl);
-  Then([&] { EXPECT_EQ(Recordings(), (std::vector<std::string>{"_NAOACH"})); });
+  Then([&] { ClearTrace(); });
+  Key(kVkF5, platform::kModCtrl);
+  Then([&] { EXPECT_EQ(Said(), (Trace{"wave:_NAOACH", "text:casa.mp3"})); });
   Enter();
   EXPECT_EQ(Choose(""), "casa.mp3");
   // Searching Ç finds the name stored with the accented capital.
-  Key(DialogFixture::kVkF5);
+  Key(kVkF5);
   Type("\xE7");
   Enter();
   Enter();
@@ -206,8 +210,8 @@ TEST_F(FileChooserTest, SearchByPrefixRepeatAndNotFound) {
 TEST_F(FileChooserTest, RepeatingWithoutASearchTextFindsNothing) {
   MakeAbc();
   EnterFilesFolder();
-  Key(DialogFixture::kVkF5, platform::kModCtrl);
-  Then([&] { EXPECT_EQ(Recordings(), (std::vector<std::string>{"_NAOACH"})); });
+  Key(kVkF5, platform::kModCtrl);
+  Then([&] { EXPECT_EQ(Said(), (Trace{"text:a.mp3", "wave:_NAOACH", "text:a.mp3"})); });
   Enter();
   EXPECT_EQ(Choose(""), "a.mp3");
 }
@@ -218,25 +222,26 @@ TEST_F(FileChooserTest, TypingTheSearchText) {
   // Backspace on nothing beeps; an extended key beeps and is dropped; Backspace says "_DEL"
   // and the removed character; ESC gives up with two beeps and leaves the position.
   Key(VK_DOWN);
-  Key(DialogFixture::kVkF5);
+  Key(kVkF5);
   Key(platform::VK_BACK, 0, 8);
   Key(VK_LEFT);
   Type("cx");
   Key(platform::VK_BACK, 0, 8);
   Then([&] {
-    EXPECT_EQ(Recordings(), (std::vector<std::string>{"_BUSCAR", "_99", "_120", "_DEL", "_120"}));
+    EXPECT_EQ(Said(), (Trace{"text:a.mp3", "text:b.mp3", "wave:_BUSCAR", "beep", "beep",
+                             "char:c", "char:x", "wave:_DEL", "char:x"}));
   });
-  Escape();
-  Then([&] { audio.ClearRecords(); });
+  Esc();
+  Then([&] { ClearTrace(); });
   Enter();
   EXPECT_EQ(Choose(""), "b.mp3");
   EXPECT_EQ(SearchText, "");
   // An empty text searches nothing.
-  Key(DialogFixture::kVkF5);
+  Key(kVkF5);
   Enter();
   Enter();
   EXPECT_EQ(Choose(""), "a.mp3");
-  EXPECT_EQ(Recordings(), (std::vector<std::string>{"_BUSCAR"}));
+  EXPECT_EQ(Said(), (Trace{"text:a.mp3", "wave:_BUSCAR", "text:a.mp3"}));
 }
 
 TEST_F(FileChooserTest, MarksChangeColoursButNotTheResult) {
@@ -258,16 +263,16 @@ TEST_F(FileChooserTest, MarksChangeColoursButNotTheResult) {
   // A marked entry is announced with a beep before its name.
   Type("+");
   Key(VK_UP);
-  Then([&] { audio.ClearRecords(); });
+  Then([&] { ClearTrace(); });
   Key(VK_DOWN);
   Then([&] {
-    EXPECT_EQ(Beeps(), 1);
-    audio.ClearRecords();
+    EXPECT_EQ(Count("beep"), 1);
+    ClearTrace();
   });
   Type("-");
   Key(VK_UP);
   Key(VK_DOWN);
-  Then([&] { EXPECT_EQ(Beeps(), 0); });
+  Then([&] { EXPECT_EQ(Count("beep"), 0); });
   Type(" ");
   Type(" ");
   Enter();
@@ -281,22 +286,22 @@ TEST_F(FileChooserTest, ShiftMarksWhileMoving) {
   // is announced with a beep, being marked); again: no first beep.
   Key(VK_DOWN, platform::kModShift);
   Then([&] {
-    EXPECT_EQ(Beeps(), 2);
+    EXPECT_EQ(Count("beep"), 2);
     EXPECT_EQ(Foreground(4, 5), 2);
     EXPECT_EQ(HighlightedRow(), 6);
-    audio.ClearRecords();
+    ClearTrace();
   });
   Key(VK_DOWN, platform::kModShift);
   Then([&] {
-    EXPECT_EQ(Beeps(), 1);  // only the announcement's
+    EXPECT_EQ(Count("beep"), 1);  // only the announcement's
     EXPECT_EQ(Foreground(4, 6), 2);
     EXPECT_EQ(HighlightedRow(), 7);
-    audio.ClearRecords();
+    ClearTrace();
   });
   // Shift+Up on a marked entry clicks, unmarks it and moves up.
   Key(VK_UP, platform::kModShift);
   Then([&] {
-    EXPECT_EQ(Heard().front(), "~");  // the click
+    EXPECT_EQ(Said().front(), "click");
     EXPECT_EQ(Foreground(4, 7), 15);
   });
   // Shift+End marks to the end, Shift+Home unmarks from the start to the current entry.
@@ -340,7 +345,7 @@ TEST_F(FileChooserTest, TheRectangleStaysOnTheScreen) {
   // right edge, at column 79.
   Keys({VK_DOWN, VK_DOWN});
   Then([&] {
-    EXPECT_EQ(ScreenRow(25, 70, 80).substr(0, 7), " c.mp3 ");
+    EXPECT_EQ(Cells(25, 70, 80).substr(0, 7), " c.mp3 ");
     EXPECT_EQ(GetScreenChar(80, 25), static_cast<uint8_t>(before[(24 * 80 + 79) * 2]));
   });
   Enter();

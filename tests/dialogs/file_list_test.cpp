@@ -4,19 +4,15 @@
 #include <filesystem>
 
 #include "speech/dialogs/kxfilelist.h"
-#include "tests/dialogs/dialog_fixture.h"
+#include "tests/dialogs/file_dialog_fixture.h"
 
 namespace zf_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileListTest : public DialogFixture {
+class FileListTest : public FileDialogFixture {
  protected:
-  void TearDown() override {
-    FreeFileList();
-    DialogFixture::TearDown();
-  }
   std::vector<std::string> List(const std::string& masks, uint16_t attribute = 32) {
     EnterFilesFolder();
     BuildFileList(masks, attribute);
@@ -149,16 +145,15 @@ TEST_F(FileListTest, DrawingTheWindow) {
   SetFileListWindow(5, 3, 20, 12);  // ten rows over three entries
   SaveFileListArea();
   DrawFileList();
-  EXPECT_EQ(ScreenRow(3, 5, 20), " a.mp3          ");
-  EXPECT_EQ(ScreenRow(4, 5, 20), " b.mp3          ");
+  EXPECT_EQ(Cells(3, 5, 20), " a.mp3          ");
+  EXPECT_EQ(Cells(4, 5, 20), " b.mp3          ");
   EXPECT_EQ(Foreground(6, 3), 15);
   EXPECT_EQ(Foreground(6, 4), 2);  // marked
   EXPECT_EQ(GetScreenAttr(6, 5) >> 4, 6);
   // Rows past the last entry keep what the screen held.
   for (int r = 6; r <= 12; ++r) {
     for (int c = 5; c <= 20; ++c) {
-      const size_t at = ((r - 1) * 80 + (c - 1)) * 2;
-      ASSERT_EQ(GetScreenChar(c, r), static_cast<uint8_t>(before[at])) << r << "," << c;
+      ASSERT_EQ(GetScreenChar(c, r), SnapshotChar(before, c, r)) << r << "," << c;
     }
   }
   // One entry in its colours, cut to the width and not padded.
@@ -171,7 +166,7 @@ TEST_F(FileListTest, DrawingTheWindow) {
   // A window of one row: no leading blank.
   SetFileListWindow(1, 1, 4, 1);
   DrawFileList();
-  EXPECT_EQ(ScreenRow(1, 1, 5), "a.mp" + ScreenRow(1, 5, 5));
+  EXPECT_EQ(Cells(1, 1, 5), "a.mp" + Cells(1, 5, 5));
 }
 
 TEST_F(FileListTest, ScrollingKeepsTheWindowOnTheList) {
@@ -184,10 +179,10 @@ TEST_F(FileListTest, ScrollingKeepsTheWindowOnTheList) {
   ScrollFileListTo(25, false);  // just after the last entry: the last one on the bottom row
   EXPECT_EQ(FileListWindow.FirstVisible, 15);
   EXPECT_EQ(FileListWindow.LastVisible, 24);
-  EXPECT_EQ(ScreenRow(10, 1, 5), " f124");
+  EXPECT_EQ(Cells(10, 1, 5), " f124");
   ScrollFileListTo(-1, false);  // before the first: the top of the list
   EXPECT_EQ(FileListWindow.FirstVisible, 0);
-  EXPECT_EQ(ScreenRow(1, 1, 5), " f100");
+  EXPECT_EQ(Cells(1, 1, 5), " f100");
   // Marking an entry outside the window draws nothing over the screen around it.
   const std::string before = Snapshot();
   (*ActiveFileList())[20].Marked = 1;
