@@ -7,6 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxfilelist.h"
 #include "speech/kxfala.h"
 
@@ -415,4 +416,65 @@ void SelectFileFromList(int32_t left, int32_t top, int32_t right, int32_t bottom
     result = shown_folder + entry.EntryName;
     if (result_on_disk != nullptr) *result_on_disk = folder_on_disk + entry.NameOnDisk;
   }
+}
+
+void ReadFileNameWithMask(int32_t list_rows, const std::string& mask, std::string& file_name,
+                          std::string* file_name_on_disk) {
+  std::string text;
+  for (;;) {
+    const uint8_t key = EditField(text, GetCursorColumn(), GetCursorRow(), 255, true);
+    if (key == 9) {
+      text.clear();
+      continue;
+    }
+    if (key == 27) {
+#if !ZF_CLASSIC
+      ClearMagnifier();
+#endif
+      file_name.clear();
+      if (file_name_on_disk != nullptr) file_name_on_disk->clear();
+      return;
+    }
+    file_name = text;
+    if (file_name_on_disk != nullptr) *file_name_on_disk = platform::NativePath(text);
+    if (key != 72 && key != 80) return;
+    // No room for a list: say so and go on editing what was typed.
+    if (list_rows < 1) {
+      PlayBeep();
+      continue;
+    }
+    std::string path_mask(platform::TrimBelow33(text));
+    if (!path_mask.empty() && path_mask.back() != platform::kPathSeparator &&
+        platform::IsFolderOnDisk(platform::NativePath(path_mask))) {
+      path_mask += platform::kPathSeparator;
+    }
+    const size_t separator = path_mask.rfind(platform::kPathSeparator);
+    const std::string folder_part =
+        separator == std::string::npos ? std::string() : path_mask.substr(0, separator + 1);
+    if (path_mask.empty() || path_mask.back() == platform::kPathSeparator) path_mask += mask;
+    const int32_t column = GetCursorColumn(), row = GetCursorRow();
+    std::string picked, picked_on_disk;
+    SelectFileFromList(column, row, ConsoleScreenSize.columns, row + list_rows - 1, path_mask,
+                       platform::kAttributeArchive, 0, picked, &picked_on_disk);
+    if (picked == "@TAB@") {
+      PlayClick();
+      PlayClick();
+      text.clear();
+      continue;
+    }
+    if (picked.find(platform::kPathSeparator) != std::string::npos) {
+      file_name = picked;
+      if (file_name_on_disk != nullptr) *file_name_on_disk = picked_on_disk;
+    } else {
+      file_name = folder_part + picked;
+      if (file_name_on_disk != nullptr) {
+        *file_name_on_disk = platform::NativePath(folder_part) + picked_on_disk;
+      }
+    }
+    return;
+  }
+}
+
+void ReadFileName(int32_t list_rows, std::string& file_name, std::string* file_name_on_disk) {
+  ReadFileNameWithMask(list_rows, "*.*", file_name, file_name_on_disk);
 }

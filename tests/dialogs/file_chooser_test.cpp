@@ -1,7 +1,6 @@
-// The file chooser: browsing, choosing, searching and marking in the list, and what it leaves
-// behind (the screen, the current folder).
+// The file chooser and the file-name entry: browsing, choosing, searching and marking in the
+// list, what it leaves behind (the screen, the current folder), and the names it gives back.
 #include <filesystem>
-#include <fstream>
 
 #include "speech/dialogs/kxfilechooser.h"
 #include "speech/dialogs/kxfilelist.h"
@@ -35,10 +34,6 @@ class FileChooserTest : public FileDialogFixture {
     SelectFileFromList(left, top, right, bottom, path_mask, 32, 0, result, &on_disk_);
     EXPECT_TRUE(ScriptDone()) << "keys left over";
     return result;
-  }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // The row of the list showing the highlighted entry (yellow), 0 when none.
   static int HighlightedRow(int left = 4) {
@@ -228,8 +223,8 @@ TEST_F(FileChooserTest, TypingTheSearchText) {
   Type("cx");
   Key(platform::VK_BACK, 0, 8);
   Then([&] {
-    EXPECT_EQ(Said(), (Trace{"text:a.mp3", "text:b.mp3", "wave:_BUSCAR", "beep", "beep",
-                             "char:c", "char:x", "wave:_DEL", "char:x"}));
+    EXPECT_EQ(Said(), (Trace{"text:a.mp3", "text:b.mp3", "wave:_BUSCAR", "beep", "beep", "char:c",
+                             "char:x", "wave:_DEL", "char:x"}));
   });
   Esc();
   Then([&] { ClearTrace(); });
@@ -395,6 +390,118 @@ TEST_F(FileChooserTest, HostileNamesRoundTripToAFileThatOpens) {
     ++chosen;
   }
   EXPECT_EQ(chosen, 8);
+}
+
+class FileNameEntryTest : public FileDialogFixture {
+ protected:
+  // ReadFileName at (5, 3) with `rows` rows for the list; the name and its form on disk.
+  std::string Read(int32_t rows = 10) {
+    MoveCursorTo(5, 3);
+    on_disk_ = "unset";
+    std::string name = "unset";
+    ReadFileName(rows, name, &on_disk_);
+    EXPECT_TRUE(ScriptDone()) << "keys left over";
+    return name;
+  }
+  std::string on_disk_;
+};
+
+TEST_F(FileNameEntryTest, TypedNamesComeBackAsTyped) {
+  Type("  Can\xE7\xE3o.mp3");
+  Enter();
+  EXPECT_EQ(Read(), "  Can\xE7\xE3o.mp3");
+  EXPECT_EQ(on_disk_, "  Can\xC3\xA7\xC3\xA3o.mp3");
+  Type("abc");
+  Esc();
+  EXPECT_EQ(Read(), "");
+  EXPECT_EQ(on_disk_, "");
+  // Tab empties the field and goes on editing.
+  Type("abc");
+  Tab();
+  Type("x");
+  Enter();
+  EXPECT_EQ(Read(), "x");
+}
+
+TEST_F(FileNameEntryTest, AnEmptyFieldBrowsesTheCurrentFolder) {
+  for (const char* name : {"b.mp3", "a.mp3", ".h"}) MakeFile(name);
+  EnterFilesFolder();
+  Key(VK_DOWN);
+  Then([&] { EXPECT_EQ(Cells(3, 5, 11), " a.mp3 "); });  // the list opens at the field
+  Key(VK_DOWN);
+  Enter();
+  EXPECT_EQ(Read(), "b.mp3");
+  EXPECT_EQ(on_disk_, "b.mp3");
+}
+
+TEST_F(FileNameEntryTest, AFolderTypedWithoutItsSeparatorIsListed) {
+  MakeFile("m\xC3\xBAsica/ab1.mp3");
+  MakeFile("m\xC3\xBAsica/ab2.mp3");
+  MakeFile("m\xC3\xBAsica/x.mp3");
+  const std::string folder = (files_ / "m\xC3\xBAsica").string();
+  const std::string typed = files_.string() + "/m\xFAsica";  // as the program holds text
+  Type(typed);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Enter();
+  EXPECT_EQ(Read(), typed + "/ab2.mp3");
+  EXPECT_EQ(on_disk_, fs::canonical(folder).string() + "/ab2.mp3");
+  EXPECT_EQ(Content(on_disk_), "x");
+  // A folder and the first letters of a name list only those names.
+  Type(typed + "/a");
+  Key(VK_UP);
+  Key(VK_END);
+  Enter();
+  EXPECT_EQ(Read(), typed + "/ab2.mp3");
+}
+
+TEST_F(FileNameEntryTest, TabAndEscapeInTheList) {
+  MakeFile("sub/a.mp3");
+  const std::string typed = files_.string() + "/sub/";
+  // Tab clicks twice and gives an empty field at the same place.
+  Type(typed);
+  Key(VK_DOWN);
+  Tab();
+  Then([&] {
+    EXPECT_EQ(Count("click"), 2);
+    EXPECT_EQ(GetCursorColumn(), 5);
+    EXPECT_EQ(GetCursorRow(), 3);
+  });
+  Type("z");
+  Enter();
+  EXPECT_EQ(Read(), "z");
+  // ESC in the list gives the folder typed so far; so does a folder with no such file.
+  Type(typed);
+  Key(VK_DOWN);
+  Esc();
+  EXPECT_EQ(Read(), typed);
+  EXPECT_EQ(on_disk_, typed);
+  Type(typed + "zz");
+  Key(VK_DOWN);
+  EXPECT_EQ(Read(), typed);
+}
+
+TEST_F(FileNameEntryTest, NoRoomForTheListKeepsWhatWasTyped) {
+  MakeFile("a.mp3");
+  EnterFilesFolder();
+  Type("a.m");
+  Key(VK_DOWN);
+  Then([&] { EXPECT_EQ(Count("beep"), 1); });
+  Key(VK_END);  // the field is given again, whole
+  Type("p3");
+  Enter();
+  EXPECT_EQ(Read(0), "a.mp3");
+  EXPECT_EQ(Content(on_disk_), "x");
+}
+
+TEST_F(FileNameEntryTest, ANameOutsideWindows1252OpensFromWhatItGives) {
+  MakeFile("sub/\xE6\x97\xA5\xE6\x9C\xAC.mp3", "japanese");
+  Type(files_.string() + "/sub");
+  Key(VK_DOWN);
+  Enter();
+  const std::string shown = Read();
+  EXPECT_EQ(shown, files_.string() + "/sub/??.mp3");
+  EXPECT_EQ(Content(on_disk_), "japanese");
 }
 
 }  // namespace

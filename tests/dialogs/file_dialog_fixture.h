@@ -40,6 +40,11 @@ class FileDialogFixture : public DialogFixture {
     return path.string();
   }
   void EnterFilesFolder() { ASSERT_TRUE(platform::SetCurrentFolderOnDisk(files_.string())); }
+  // What a file holds: the proof that a path given back opens.
+  static std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
 
   // Cells `first` to `last` of a row.
   static std::string Cells(int row, int first, int last) {
