@@ -44,9 +44,9 @@ uint64_t SizeOf(const fs::path& path) {
 }
 
 // Copies a file to a name that must not exist yet.
-bool CopyNewFile(const std::string& from, const fs::path& to) {
+bool CopyNewFile(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  return fs::copy_file(platform::NativePath(from), to, fs::copy_options::none, ec) && !ec;
+  return fs::copy_file(from, to, fs::copy_options::none, ec) && !ec;
 }
 
 // An entry's name as the staging folder will hold it.
@@ -73,6 +73,7 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
     return report;
   }
 
+  // Names as the file system holds them: two names Windows-1252 shows alike may differ.
   std::set<std::string> taken;
   for (const std::string& entry : entries) {
     const bool file = IsExistingFile(entry);
@@ -81,27 +82,27 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
       continue;
     }
     const std::string name = EntryName(entry);
-    if (!taken.insert(name).second) {
+    if (!taken.insert(platform::NativePath(name)).second) {
       report.duplicates.push_back(name);
       continue;
     }
-    if (file ? !CopyNewFile(entry, root / platform::NativePath(name))
+    if (file ? !CopyNewFile(platform::NativePath(entry), root / platform::NativePath(name))
              : !CopyFolderTree(entry, staging)) {
       report.failed.push_back(entry);
     }
   }
 
   if (audio && report.failed.empty()) {
-    std::vector<std::string> files;
+    std::vector<ListedFile> files;
     ListFilesRecursive(staging, files);
-    const std::string prefix = staging + platform::kPathSeparator;
-    for (const std::string& file : files) {
-      const std::string relative = file.substr(prefix.size());
+    const size_t prefix = staging.size() + 1;
+    for (const ListedFile& file : files) {
+      const std::string relative = file.path.substr(prefix);
       if (relative.find(platform::kPathSeparator) == std::string::npos) continue;  // in the root
-      const std::string name = ExtractAfterLastBackslash(file);
-      if (!taken.insert(name).second) {
+      const fs::path source = file.path_on_disk;
+      if (!taken.insert(source.filename().string()).second) {
         report.duplicates.push_back(relative);
-      } else if (!CopyNewFile(file, root / platform::NativePath(name))) {
+      } else if (!CopyNewFile(source, root / source.filename())) {
         report.failed.push_back(relative);
       }
     }
