@@ -1,8 +1,9 @@
-// The program's entry: installs the platform's window system and sound device, then runs the
-// application.
+// The program's entry: installs the platform's window system, sound device and optical drives,
+// then runs the application.
 #include <iostream>
 
 #include "app/zfmain.h"
+#include "platform/posix/posix_drives.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -23,6 +24,8 @@ int main() {
   platform::SdlAudioSystem audio_system;
   platform::SetWindowSystem(&window_system);
   platform::SetAudioSystem(&audio_system);
+  platform::PosixDriveSystem drive_system;
+  platform::SetDriveSystem(&drive_system);
   g_audio_system = &audio_system;
   SoundDeviceMissing = &NoRealSoundDevice;
   MainBlock();

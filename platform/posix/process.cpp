@@ -118,7 +118,9 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
   if (argv.empty() || argv[0].empty()) return 0;
   std::vector<std::string> native;
   native.reserve(argv.size());
-  for (const std::string& arg : argv) native.push_back(NativePath(arg));
+  for (const std::string& arg : argv) {
+    native.push_back(options.native_arguments ? arg : NativePath(arg));
+  }
   std::vector<char*> args;
   for (std::string& arg : native) args.push_back(arg.data());
   args.push_back(nullptr);
