@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/cp1252.h"
@@ -28,41 +29,19 @@ void DecodeFrame(const uint8_t* p, uint16_t bits, uint16_t channels, int32_t fra
   if (channels == 1) frame[1] = frame[0];
 }
 
-// Writes one device frame `phase` of the way from `prev` to `cur`: a mono source goes to every
-// channel, a stereo one to the first two (mixed down for a mono device).
-void InterpolateFrame(const int32_t prev[2], const int32_t cur[2], double phase, int out_channels,
-                      int16_t* out) {
-  const int32_t left = prev[0] + static_cast<int32_t>((cur[0] - prev[0]) * phase);
-  const int32_t right = prev[1] + static_cast<int32_t>((cur[1] - prev[1]) * phase);
+// One frame of the converter's two channels in the device's format: a mono device takes their
+// mean, a stereo one both, further channels silence.
+void StoreFrame(const float frame[RateConverter::kChannels], int out_channels, int16_t* out) {
+  auto sample = [](float v) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f)));
+  };
   if (out_channels == 1) {
-    out[0] = static_cast<int16_t>((left + right) / 2);
+    out[0] = sample((frame[0] + frame[1]) / 2);
     return;
   }
-  out[0] = static_cast<int16_t>(left);
-  out[1] = static_cast<int16_t>(right);
+  out[0] = sample(frame[0]);
+  out[1] = sample(frame[1]);
   for (int c = 2; c < out_channels; ++c) out[c] = 0;
-}
-
-// A whole sound at another rate and channel count.
-std::vector<int16_t> Resample(const uint8_t* data, size_t size, uint16_t bits, uint16_t channels,
-                              int rate, int out_channels, int out_rate) {
-  std::vector<int16_t> out;
-  const size_t frame_bytes = channels * (bits / 8);
-  const size_t frames = size / frame_bytes;
-  if (frames == 0 || rate <= 0 || out_rate <= 0) return out;
-  const double step = static_cast<double>(rate) / out_rate;
-  const size_t out_frames = static_cast<size_t>(frames / step);
-  out.resize(out_frames * out_channels);
-  int32_t prev[2];
-  int32_t cur[2];
-  for (size_t i = 0; i < out_frames; ++i) {
-    const double pos = i * step;
-    const size_t k = static_cast<size_t>(pos);
-    DecodeFrame(data + k * frame_bytes, bits, channels, prev);
-    DecodeFrame(data + std::min(k + 1, frames - 1) * frame_bytes, bits, channels, cur);
-    InterpolateFrame(prev, cur, pos - k, out_channels, &out[i * out_channels]);
-  }
-  return out;
 }
 
 }  // namespace
@@ -140,10 +119,8 @@ uint32_t SdlAudioSystem::Open(int32_t device, const WaveFormat& format,
   open_handle_ = next_handle_++;
   format_ = format;
   window_ = callback_window;
-  step_ = static_cast<double>(format.rate) / obtained_.freq;
+  converter_.Reset(format.rate, static_cast<uint32_t>(obtained_.freq));
   read_offset_ = 0;
-  phase_ = 1.0;
-  prev_[0] = prev_[1] = cur_[0] = cur_[1] = 0;
   *handle = open_handle_;
   return MMSYSERR_NOERROR;
 }
@@ -194,8 +171,7 @@ void SdlAudioSystem::DropAllLocked(bool report) {
   }
   waiting_.clear();
   read_offset_ = 0;
-  phase_ = 1.0;
-  prev_[0] = prev_[1] = cur_[0] = cur_[1] = 0;
+  converter_.Reset(format_.rate, static_cast<uint32_t>(obtained_.freq));
   idle_write_pending_ = false;
 }
 
@@ -229,9 +205,25 @@ bool SdlAudioSystem::PlayLoopedSound(const uint8_t* image, size_t size) {
   if (ops == nullptr || SDL_LoadWAV_RW(ops, 1, &spec, &samples, &length) == nullptr) return false;
   std::vector<int16_t> converted;
   if ((spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB) &&
-      (spec.channels == 1 || spec.channels == 2)) {
-    converted = Resample(samples, length, SDL_AUDIO_BITSIZE(spec.format), spec.channels, spec.freq,
-                         obtained_.channels, obtained_.freq);
+      (spec.channels == 1 || spec.channels == 2) && spec.freq > 0) {
+    const uint16_t bits = SDL_AUDIO_BITSIZE(spec.format);
+    const size_t frame_bytes = spec.channels * (bits / 8);
+    std::vector<float> frames;
+    frames.reserve(length / frame_bytes * RateConverter::kChannels);
+    for (size_t at = 0; at + frame_bytes <= length; at += frame_bytes) {
+      int32_t frame[2];
+      DecodeFrame(samples + at, bits, spec.channels, frame);
+      frames.push_back(static_cast<float>(frame[0]));
+      frames.push_back(static_cast<float>(frame[1]));
+    }
+    const std::vector<float> out = RateConverter::ConvertLoop(
+        frames, static_cast<uint32_t>(spec.freq), static_cast<uint32_t>(obtained_.freq));
+    const size_t out_frames = out.size() / RateConverter::kChannels;
+    converted.resize(out_frames * obtained_.channels);
+    for (size_t i = 0; i < out_frames; ++i) {
+      StoreFrame(&out[i * RateConverter::kChannels], obtained_.channels,
+                 &converted[i * obtained_.channels]);
+    }
   }
   SDL_FreeWAV(samples);
   if (converted.empty()) return false;
@@ -289,22 +281,24 @@ void SdlAudioSystem::Fill(Uint8* out, int len) {
   int i = 0;
   if (open_handle_ != 0) {
     for (; i < frames; ++i) {
-      bool dry = false;
-      while (phase_ >= 1.0) {
+      // The frames this output frame needs: the queued blocks', else silence while the sound
+      // taken so far rings out; once it has, the device is idle until a block comes.
+      while (converter_.FramesNeeded() > 0) {
         int32_t next[2];
-        if (!PullFrameLocked(next)) {
-          dry = true;
+        if (PullFrameLocked(next)) {
+          const float frame[RateConverter::kChannels] = {static_cast<float>(next[0]),
+                                                         static_cast<float>(next[1])};
+          converter_.Push(frame);
+        } else if (converter_.Pending()) {
+          converter_.PushSilence();
+        } else {
           break;
         }
-        prev_[0] = cur_[0];
-        prev_[1] = cur_[1];
-        cur_[0] = next[0];
-        cur_[1] = next[1];
-        phase_ -= 1.0;
       }
-      if (dry) break;
-      InterpolateFrame(prev_, cur_, phase_, channels, samples + i * channels);
-      phase_ += step_;
+      if (converter_.FramesNeeded() > 0) break;
+      float frame[RateConverter::kChannels];
+      converter_.Next(frame);
+      StoreFrame(frame, channels, samples + i * channels);
     }
   }
   std::memset(samples + i * channels, 0, (frames - i) * channels * sizeof(int16_t));
