@@ -48,6 +48,20 @@ bool IsExistingFolder(const std::string& name);
 // `source`.
 bool CopyFolderTree(const std::string& source, const std::string& destination);
 
+// True when the two paths on disk name one file: the same name spelled differently
+// ("x.wav" and "./x.wav"), a link to it or a hard link. A path that does not exist is nobody's
+// same file.
+bool IsSameFile(const std::string& first_on_disk, const std::string& second_on_disk);
+// Every operation that writes a file from another calls this before it starts anything: when
+// the output would be the input (the converter would destroy the input), it says so and gives
+// true.
+bool RefuseSameFile(const std::string& input_on_disk, const std::string& output_on_disk);
+
+// A number as the run time's general floating-point text: up to 15 significant digits, a comma
+// for the decimal separator (the program speaks Brazilian Portuguese), the exponent form below
+// 0,00001 and from 1E15 ("4,76837158203125", "0,5", "1,5E-6").
+std::string FormatGeneralFloat(double value);
+
 // Reads [ZENTAFLUX] FFMPEG and FFPLAY (defaults /usr/bin/ffmpeg and /usr/bin/ffplay) into
 // FfmpegPath and FfplayPath; true when both name existing files.
 bool LocateConverterTools();

@@ -67,6 +67,9 @@ using ProcessId = int32_t;  // 0: no process
 struct ProcessOptions {
   bool hidden = true;                  // no window of its own (nothing to do for console programs)
   bool null_standard_handles = false;  // standard input, output and error on /dev/null
+  // The arguments (argv[0] too) are already in the system's bytes, as paths on disk are, and
+  // are passed unchanged; otherwise they are program texts, converted like file names.
+  bool arguments_on_disk = false;
 };
 
 // Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no
@@ -75,6 +78,10 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
 // True while a process we started has not ended. An ended one is collected here (it leaves no
 // zombie); its exit code stays known until WaitProcess is called for it.
 bool IsProcessIdRunning(ProcessId pid);
+// Waits at most `milliseconds` for a process we started to end; true once it has ended (it is
+// then collected, its exit code kept for WaitProcess), false when it still runs after that
+// time. A process that is not ours counts as ended.
+bool WaitProcessFor(ProcessId pid, uint32_t milliseconds);
 // Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
 // already gone.
 bool KillProcess(ProcessId pid, bool force = false);
