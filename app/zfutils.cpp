@@ -111,11 +111,16 @@ bool IsExistingFolder(const std::string& name) {
 }
 
 bool CheckInputFile(const std::string& name) {
+  return CheckInputFile(name, name.empty() ? std::string() : platform::NativePath(name));
+}
+
+bool CheckInputFile(const std::string& name, const std::string& name_on_disk) {
   if (name.empty()) {
     SayMessage("ZFDESIST");
     return false;
   }
-  if (!IsExistingFile(name)) {
+  std::error_code ec;
+  if (!fs::is_regular_file(name_on_disk, ec)) {
     SayMessage("ZFINARQ");
     return false;
   }

@@ -37,6 +37,9 @@ void SetProgramTitle();
 // True when `name` names an existing file (a folder does not count). An empty name says
 // ZFDESIST, a missing file ZFINARQ.
 bool CheckInputFile(const std::string& name);
+// The same for a name chosen in the file chooser: `name` as shown (empty when the user gave up),
+// `name_on_disk` as the system knows it, which is what is looked for.
+bool CheckInputFile(const std::string& name, const std::string& name_on_disk);
 
 // Whether a file (not a folder) or a folder of exactly this name exists; names are Windows-1252.
 bool IsExistingFile(const std::string& name);
