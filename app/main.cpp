@@ -1,6 +1,6 @@
 // The program's entry: installs the platform's window system and sound device, starts the
-// units in dependency order, and (until the application's own start-up exists) greets the user
-// and speaks every line typed.
+// units in dependency order, and (until the application's own start-up exists) greets the user,
+// reads lines in the speaking line editor and speaks them, and offers a small menu.
 #include <iostream>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxpopup.h"
 #include "speech/dialogs/videoquil.h"
 #include "speech/kxfala.h"
@@ -88,24 +89,22 @@ int main() {
         "Aviso: o motor de fala configurado n\xE3o abriu (o MBROLA e a voz br4 est\xE3o "
         "instalados?); a fala usa o sintetizador pr\xF3prio.");
   }
-  std::string line;
   for (;;) {
-    // Each key is echoed and spoken at once; a key stops the echo of the one before.
-    uint8_t key = 0, code = 0;
-    ReadCharEcho(key, code);
-    if (key == 0 && code == 102 && LastKeyHeld(platform::VK_MENU)) {
-      ReviewScreen();  // Ctrl+Alt+F9
-    } else if (key == 0 && (code == 72 || code == 80)) {
+    // Each line is typed in the speaking line editor and spoken on ENTER; Up or Down opens the
+    // menu, ESC wipes the line.
+    std::string line;
+    const int32_t column = GetCursorColumn(), row = GetCursorRow();
+    const uint8_t key = EditField(line, column, row, 255, true);
+    if (key == 27) {
+      WriteConsoleText(std::string(line.size(), ' '));
+      MoveCursorTo(column, row);
+      continue;
+    }
+    std::cout << "\r\n" << std::flush;
+    if (key == 72 || key == 80) {
       ShowDemoMenu();
     } else if (key == 13) {
-      std::cout << "\r\n" << std::flush;
       SpeakText(line);
-      line.clear();
-    } else if (key == 8 && !line.empty()) {
-      line.pop_back();
-      std::cout << '\b' << std::flush;
-    } else if (key >= 32) {
-      line += static_cast<char>(key);
     }
   }
 }

@@ -1,6 +1,7 @@
 // The speaking dialogs on the fake window system and sound device, with the real speech front
 // and voice: how soon a key is answered. Each figure runs beside a peer in the same run: the
-// pop-up menu of 500 items beside one of 10 (the list's length should not show).
+// pop-up menu of 500 items beside one of 10 (the list's length should not show), the line
+// editor's echo beside the speech front's own key echo (ReadCharEcho).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +10,9 @@
 
 #include "bench/speaking_backend.h"
 #include "console/kxcrt.h"
+#include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxpopup.h"
+#include "speech/kxfala.h"
 
 namespace {
 
@@ -44,6 +47,57 @@ BENCHMARK(BM_PopupMenuOpenSearchAndDraw)
     ->Arg(500)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// From a typed key's messages arriving to its character sound handed to the sound device.
+// `read_key` reads one key the way the measured reader does.
+template <typename ReadKey>
+void KeyToEcho(benchmark::State& state, ReadKey read_key) {
+  zfbench::SpeakingBackend b;
+  zfbench::Clock::time_point typed{}, echoed{};
+  int step = 0;
+  b.ws.set_on_idle([&] {
+    if (step++ == 0) {
+      typed = zfbench::Clock::now();
+      b.ws.PressKey('A', 0, 'a');
+    } else {
+      b.ws.PressKey(platform::VK_RETURN, 0, 13);  // ends the reader
+    }
+  });
+  b.audio.set_on_write([&](const platform::FakeAudioSystem::BlockRecord&) {
+    if (echoed == zfbench::Clock::time_point{}) echoed = zfbench::Clock::now();
+  });
+  for (auto _ : state) {
+    step = 0;
+    echoed = {};
+    read_key();
+    if (echoed == zfbench::Clock::time_point{}) {
+      state.SkipWithError("no echo was heard");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(echoed - typed).count());
+    b.audio.ClearRecords();
+    b.ws.ClearDraws();
+  }
+  b.ws.set_on_idle(nullptr);
+}
+
+void BM_LineEditorKeyToEcho(benchmark::State& state) {
+  KeyToEcho(state, [] {
+    std::string text;
+    EditLineSpoken(text, 1, 5, 255, 78, true);
+  });
+}
+BENCHMARK(BM_LineEditorKeyToEcho)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ReadCharEchoKeyToEcho(benchmark::State& state) {
+  KeyToEcho(state, [] {
+    uint8_t key = 0, code = 0;
+    ReadCharEcho(key, code);
+    ReadCharEcho(key, code);  // the ENTER
+    MoveCursorTo(1, 5);
+  });
+}
+BENCHMARK(BM_ReadCharEchoKeyToEcho)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

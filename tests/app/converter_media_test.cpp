@@ -103,7 +103,6 @@ class ConverterMediaTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     if (media_ == nullptr) GTEST_SKIP() << "ffmpeg and ffprobe are needed (package ffmpeg)";
-    StartSpeechHere();
     FfmpegPath = "/usr/bin/ffmpeg";
     FfplayPath = "/usr/bin/ffplay";
     AudioOptions = AudioOptionTexts{};

@@ -56,7 +56,6 @@ class RunnerTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    StartSpeechHere();
     tools_ = (dir_ / "tools").string();
     fs::create_directories(tools_);
     WriteScript(tools_ + "/ffmpeg");
