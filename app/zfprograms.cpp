@@ -110,9 +110,8 @@ bool IsFormatWritable(const std::string& format) {
 }
 
 std::string FormatNotWritableText(const std::string& format) {
-  return "O formato " + platform::UpperAscii(format) +
-         " n\xE3o est\xE1 dispon\xEDvel aqui: o ffmpeg instalado n\xE3o tem o codificador "
-         "desse formato.";
+  return "Formato " + platform::UpperAscii(format) +
+         " indispon\xEDvel: o ffmpeg instalado n\xE3o tem esse codificador.";
 }
 
 std::vector<std::string> ConversionArguments(const std::string& input_on_disk,
