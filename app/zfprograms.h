@@ -39,7 +39,7 @@ std::string FormatNotWritableText(const std::string& format);
 std::vector<std::string> ConversionArguments(const std::string& input_on_disk,
                                              const std::string& format,
                                              const std::string& output_on_disk);
-// Part of a file: read up to `end_time`, written from `start_time` (both hh:mm:ss, checked by
+// A stretch of a file: read up to `end_time`, written from `start_time` (both hh:mm:ss, checked by
 // the caller).
 std::vector<std::string> SplitArguments(const std::string& input_on_disk,
                                         const std::string& start_time, const std::string& end_time,
