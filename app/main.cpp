@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "speech/dialogs/kxedit.h"
+#include "speech/dialogs/kxfilechooser.h"
 #include "speech/dialogs/kxpopup.h"
 #include "speech/dialogs/videoquil.h"
 #include "speech/kxfala.h"
@@ -29,13 +30,27 @@ void Start(void (*initialize)(), void (*finalize)()) {
   if (finalize != nullptr) platform::AddEndHandler(finalize);
 }
 
+// Asks for a file name (typed, or chosen from the list with Up or Down) and says which file
+// was chosen.
+void ChooseDemoFile() {
+  std::cout << "\r\n" << std::flush;
+  WriteAndSpeak("Nome do arquivo: ");
+  ReserveLines(10);
+  std::string name;
+  ReadFileName(10, name);
+  std::cout << "\r\n" << std::flush;
+  WriteLineAndSpeak(name.empty() ? std::string("Nenhum arquivo escolhido.")
+                                 : "Arquivo escolhido: " + name);
+}
+
 // A small menu on Up or Down, until the application's own menus exist.
 void ShowDemoMenu() {
-  ReserveLines(4);
-  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 30, 3, 1);
+  ReserveLines(5);
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 30, 4, 1);
   AddPopupItem("", "Ouvir a hora");
   AddPopupItem("", "Ouvir a data");
   AddPopupItem("", "Revisar a tela");
+  AddPopupItem("", "Escolher um arquivo");
   switch (RunPopupMenu()) {
     case 1:
       SpeakCurrentTime();
@@ -45,6 +60,9 @@ void ShowDemoMenu() {
       break;
     case 3:
       ReviewScreen();
+      break;
+    case 4:
+      ChooseDemoFile();
       break;
     default:
       break;

@@ -5,8 +5,11 @@
 #ifndef ZENTAFLUX_PLATFORM_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_SYSTEM_H_
 
+#include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -57,6 +60,61 @@ bool FileExists(const std::string& path_cp1252);
 std::string NativePath(const std::string& path_cp1252);
 // A file-system name as a program text (UTF-8 to Windows-1252).
 std::string ProgramText(const std::string& native_name);
+
+// ---- Folder listing and the current folder ------------------------------------------------
+// These speak of paths as the system names them (bytes, "on disk"): a name that Windows-1252
+// cannot hold must still be listed, chosen and opened. What is shown and spoken of a name is
+// its program text beside it.
+
+// Attribute bits of a listed entry, with the values of the original directory search. Here a
+// hidden entry is one whose name starts with "."; a system entry is neither a regular file nor
+// a folder (devices, pipes, sockets, broken links); read-only means we may not write it. There
+// is no archive or volume-label bit.
+inline constexpr uint32_t kAttributeReadOnly = 1;
+inline constexpr uint32_t kAttributeHidden = 2;
+inline constexpr uint32_t kAttributeSystem = 4;
+inline constexpr uint32_t kAttributeVolume = 8;
+inline constexpr uint32_t kAttributeDirectory = 16;
+inline constexpr uint32_t kAttributeArchive = 32;
+
+// A point in time: seconds and nanoseconds since 1970-01-01 UTC.
+struct FileTime {
+  int64_t seconds = 0;
+  int32_t nanoseconds = 0;
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
+};
+
+struct FolderEntry {
+  std::string name_on_disk;  // the bytes the system names it by
+  std::string name;          // as shown and spoken: ShownFileName(name_on_disk)
+  uint32_t attributes = 0;
+  uint64_t size = 0;      // 0 for a folder
+  FileTime write_time;    // last modification
+  bool detailed = false;  // false: listed by kind only, without read-only bit, size or time
+};
+
+enum class FolderDetail {
+  kFull,  // every attribute, the size and the time
+  kKind,  // hidden, folder and system only (far quicker for a large folder); the rest later
+};
+
+// Every entry of the folder but "." and "..", in the order the system gives them; with a
+// filter, only those whose shown name it keeps (the others are not even described). A link is
+// described by what it leads to. False (and nothing listed) when the folder cannot be read.
+using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
+bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                const ShownNameFilter& keep = nullptr, FolderDetail detail = FolderDetail::kFull);
+// Completes an entry listed by kind only: its read-only bit, size and time.
+void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry);
+// Whether the path names a folder (a link to one counts).
+bool IsFolderOnDisk(const std::string& path_on_disk);
+// The process's current folder, full path; empty when it cannot be read.
+std::string CurrentFolderOnDisk();
+// Makes the folder current; false when it cannot be entered.
+bool SetCurrentFolderOnDisk(const std::string& folder_on_disk);
+// A name or path as the program shows and speaks it: ProgramText, with every control
+// character (below 32, and 127) as "?" so that writing it never moves the cursor.
+std::string ShownFileName(const std::string& name_on_disk);
 
 // ---- Processes -----------------------------------------------------------------------------
 // Programs are started from an argument vector (never through a shell), watched and stopped by

@@ -84,7 +84,8 @@ e2e_start() {
   E2E_WINDOW=""
   e2e_find_window() {
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
-    E2E_WINDOW=$(xdotool search --pid "$E2E_PID" 2>/dev/null | head -n 1)
+    # Only a shown window counts: the program may make and drop a hidden one before it.
+    E2E_WINDOW=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }
   e2e_poll 60 e2e_find_window || e2e_fail "no window of the program in 60 s"
