@@ -57,7 +57,7 @@ bool ConverterHasAmrEncoder() {
                            kAmrEncoder, "-f", "null", "-"});
   platform::ProcessOptions options;
   options.null_standard_handles = true;
-  options.arguments_on_disk = true;
+  options.native_arguments = true;
   const platform::ProcessId pid = platform::StartProcess(argv, options);
   return pid != 0 && platform::WaitProcess(pid) == 0;
 }

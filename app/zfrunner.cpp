@@ -77,7 +77,7 @@ void Untrack(platform::ProcessId pid) {
 platform::ProcessId Start(const std::vector<std::string>& argv) {
   platform::ProcessOptions options;
   options.null_standard_handles = true;
-  options.arguments_on_disk = true;
+  options.native_arguments = true;
   return platform::StartProcess(argv, options);
 }
 

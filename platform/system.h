@@ -125,9 +125,9 @@ using ProcessId = int32_t;  // 0: no process
 struct ProcessOptions {
   bool hidden = true;                  // no window of its own (nothing to do for console programs)
   bool null_standard_handles = false;  // standard input, output and error on /dev/null
-  // The arguments (argv[0] too) are already in the system's bytes, as paths on disk are, and
-  // are passed unchanged; otherwise they are program texts, converted like file names.
-  bool arguments_on_disk = false;
+  // The arguments are file-system bytes already (a helper program passing on the names it was
+  // given), not program texts to convert.
+  bool native_arguments = false;
 };
 
 // Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no

@@ -121,7 +121,7 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
   std::vector<std::string> native;
   native.reserve(argv.size());
   for (const std::string& arg : argv) {
-    native.push_back(options.arguments_on_disk ? arg : NativePath(arg));
+    native.push_back(options.native_arguments ? arg : NativePath(arg));
   }
   std::vector<char*> args;
   for (std::string& arg : native) args.push_back(arg.data());
