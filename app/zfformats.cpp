@@ -69,7 +69,9 @@ bool ChooseTargetFormat(std::string& format, FormatRole role) {
   ShowHeader();
   OpenPopupMenu(1, 5, 10, 2, 0);
   AddPopupItem("", "\xC1udio");
-  AddPopupItem("", "V\xEDdeo");
+  AddPopupItem("",
+               "V\xED"
+               "deo");
   AddPopupItem("", "Imagem");
   format.clear();
   switch (RunPopupMenu()) {

@@ -41,8 +41,12 @@ TEST_F(FormatsTest, TheKindThenTheFormat) {
     EXPECT_EQ(format, c.format);
     EXPECT_TRUE(ScriptDone());
   }
-  // The second menu was announced with its prompt.
+  // The second menu was announced with its prompt; the kinds were spoken as written.
   EXPECT_EQ(ws.RowText(2), "Selecione um formato");
+  EXPECT_GT(Count("text:\xC1udio"), 0);
+  EXPECT_GT(Count("text:V\xED"
+                  "deo"),
+            0);
 }
 
 TEST_F(FormatsTest, EscInEitherMenuStopsTheOperationWithAWord) {
