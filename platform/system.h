@@ -146,6 +146,9 @@ bool KillProcess(ProcessId pid, bool force = false);
 // Waits until the process ends and forgets it; its exit code, or -1 (ended by a signal, not
 // ours, or already forgotten).
 int WaitProcess(ProcessId pid);
+// Forgets a process we started that nobody will wait for: it is collected as soon as it ends
+// (it leaves no zombie behind, whether or not anything is started after it).
+void CollectWhenEnded(ProcessId pid);
 
 // One running process of the machine, as the process table shows it.
 struct ProcessEntry {

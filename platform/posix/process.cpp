@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "platform/system.h"
 
@@ -205,6 +206,23 @@ int WaitProcess(ProcessId pid) {
     r = waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
   return r == pid ? ExitCodeOf(status) : -1;
+}
+
+void CollectWhenEnded(ProcessId pid) {
+  {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    auto it = g_children.find(pid);
+    if (it == g_children.end()) return;
+    const bool running = it->second.running;
+    g_children.erase(it);
+    if (!running) return;  // already collected
+  }
+  // A thread of its own sleeps in the wait until the child ends, however long it runs.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 std::vector<ProcessEntry> ListProcesses() {

@@ -241,6 +241,25 @@ void SdlAudioSystem::StopLoopedSound() {
   loop_pos_ = 0;
 }
 
+void SdlAudioSystem::Beep() {
+  if (!EnsureDevice(device_ != 0 ? device_number_ : kWaveMapper)) return silent_.Beep();
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double kHz = 880, kSeconds = 0.15, kFadeSeconds = 0.01, kAmplitude = 8000;
+  const int rate = obtained_.freq, channels = obtained_.channels;
+  const auto frames = static_cast<size_t>(rate * kSeconds);
+  const auto fade = static_cast<size_t>(rate * kFadeSeconds);
+  std::vector<int16_t> beep(frames * channels);
+  for (size_t i = 0; i < frames; ++i) {
+    const size_t edge = std::min(i, frames - 1 - i);
+    const double gain = edge < fade ? 0.5 - 0.5 * std::cos(kPi * edge / fade) : 1.0;
+    const auto v = static_cast<int16_t>(kAmplitude * gain * std::sin(2 * kPi * kHz * i / rate));
+    for (int c = 0; c < channels; ++c) beep[i * channels + c] = v;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  beep_.swap(beep);
+  beep_pos_ = 0;
+}
+
 void SDLCALL SdlAudioSystem::Callback(void* self, Uint8* stream, int len) {
   static_cast<SdlAudioSystem*>(self)->Fill(stream, len);
 }
@@ -302,13 +321,17 @@ void SdlAudioSystem::Fill(Uint8* out, int len) {
     }
   }
   std::memset(samples + i * channels, 0, (frames - i) * channels * sizeof(int16_t));
+  const int count = frames * channels;
   if (!loop_.empty()) {
-    const int count = frames * channels;
     for (int k = 0; k < count; ++k) {
       const int mixed = samples[k] + loop_[loop_pos_];
       samples[k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
       if (++loop_pos_ == loop_.size()) loop_pos_ = 0;
     }
+  }
+  for (int k = 0; k < count && beep_pos_ < beep_.size(); ++k) {
+    const int mixed = samples[k] + beep_[beep_pos_++];
+    samples[k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
   }
 }
 

@@ -41,6 +41,8 @@ class SdlAudioSystem : public AudioSystem {
   uint32_t Close(WaveOutHandle handle) override;
   bool PlayLoopedSound(const uint8_t* image, size_t size) override;
   void StopLoopedSound() override;
+  // 880 Hz for 150 ms, faded in and out.
+  void Beep() override;
 
   // What the device gave: false until opened, and when the silent stand-in is in use.
   bool HasRealDevice() const { return device_ != 0; }
@@ -79,6 +81,8 @@ class SdlAudioSystem : public AudioSystem {
   RateConverter converter_;          // the open format's rate to the device's
   std::vector<int16_t> loop_;        // the looping sound, in the device's format
   size_t loop_pos_ = 0;
+  std::vector<int16_t> beep_;  // the beep still to play, in the device's format
+  size_t beep_pos_ = 0;
   std::chrono::steady_clock::time_point idle_write_time_;
   bool idle_write_pending_ = false;
   std::atomic<int64_t> last_start_latency_us_{-1};

@@ -167,6 +167,28 @@ TEST_P(SdlDiskTest, DeviceOutputHoldsTheConvertedSamples) {
   EXPECT_GT(tone, rate / 20);
 }
 
+TEST_P(SdlDiskTest, TheBeepIsAShortToneAtTheDevice) {
+  int rate = 0;
+  const std::vector<int16_t> out = PlayToDisk(
+      [&] {
+        sdl_->Beep();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      },
+      &rate);
+  size_t first = 0, last = 0, crossings = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (std::abs(out[i]) < 100) continue;
+    if (first == 0) first = i;
+    last = i;
+  }
+  for (size_t i = first + 1; i <= last; ++i) {
+    if ((out[i - 1] < 0) != (out[i] < 0)) ++crossings;
+  }
+  const double seconds = static_cast<double>(last - first) / rate;
+  EXPECT_NEAR(seconds, 0.15, 0.02);
+  EXPECT_NEAR(crossings / 2 / seconds, 880, 40);
+}
+
 TEST_P(SdlDiskTest, AVoiceAt11025HzReachesTheDeviceWithoutMirrorImages) {
   // One second of a voiced sound in the family's own format (8 bits, 11025 Hz), up to 5 kHz.
   std::vector<uint8_t> samples;
