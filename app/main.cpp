@@ -1,12 +1,14 @@
-// The program's entry: installs the platform's window system and sound device, starts the
-// units in dependency order, and (until the application's own start-up exists) greets the user
-// and speaks every line typed.
+// The program's entry: installs the platform's window system, sound device, system services
+// and MBROLA, starts the units in dependency order, and (until the application's own start-up
+// exists) greets the user and speaks every line typed.
 #include <iostream>
 #include <string>
 
 #include "console/kxcrt.h"
 #include "console/kxmouse.h"
 #include "platform/cp1252.h"
+#include "platform/posix/mbrola_program.h"
+#include "platform/posix/posix_system.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "speech/kxfala.h"
@@ -14,8 +16,8 @@
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
 #include "tts/uttsCorva.h"
+#include "wave/kxwav.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ void Start(void (*initialize)(), void (*finalize)()) {
 }  // namespace
 
 int main() {
+  platform::PosixSystem system;
+  platform::SetSystem(&system);
+  platform::SetMbrola(&platform::MbrolaProgram());
   platform::SdlWindowSystem window_system;
   if (!window_system.Initialize()) {
     std::cerr << "zentaflux: no display could be opened: " << window_system.error() << "\n";

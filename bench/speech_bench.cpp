@@ -15,7 +15,7 @@
 #include "speech/kxfala.h"
 #include "speech/kxsapi.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace {
 
@@ -77,5 +77,3 @@ void BM_SpeakTextToFirstBlock(benchmark::State& state) {
 BENCHMARK(BM_SpeakTextToFirstBlock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

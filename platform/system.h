@@ -1,7 +1,9 @@
-// The system services the family uses besides the window: the few registry values it reads,
-// the program's own folder and the system-wide settings folder, and the processes it starts.
-// Texts crossing this interface are Windows-1252, as everywhere inside the program; the
-// backend converts file names to and from UTF-8.
+// The system services the family uses besides the window and the sound device: the few
+// registry values it reads, the program's own folder and the system-wide settings folder, and
+// the processes it starts. Like the window system and the sound device, the services are an
+// interface chosen at run time: the posix backend is what the programs install, the fake
+// backend what the tests run on. Texts crossing this interface are Windows-1252, as everywhere
+// inside the program; the backend converts file names to and from UTF-8.
 #ifndef ZENTAFLUX_PLATFORM_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_SYSTEM_H_
 
@@ -14,28 +16,91 @@ namespace platform {
 // The path separator on this system; the program builds every path with it.
 inline constexpr char kPathSeparator = '/';
 
-// ---- Registry stand-in ---------------------------------------------------------------------
-// Only the values the family reads exist: the AppData and the user's shell folders under
-// HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders" (the XDG folders),
+// The registry stand-in: only the values the family reads exist, the AppData and the user's
+// shell folders under HKCU "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
 // and the default value of HKLM "SOFTWARE\TCTS\Mbrola\databases\<voice>" (the installed MBROLA
 // voice file). Key paths and value names are compared without regard to letter case.
-
 enum class RegistryHive { kCurrentUser, kLocalMachine };
 inline constexpr uint32_t kRegistryString = 1;  // REG_SZ
+inline constexpr char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// Whether the key exists (the stand-in's keys are fixed; the voice keys exist when the voice
-// file is installed).
-bool RegistryKeyExists(RegistryHive hive, const std::string& key_path);
-// The value's type and bytes as the registry stores them (a string ends in its zero byte).
-// An empty value name reads the key's default value. False when key or value is missing.
-bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
-                        const std::string& value_name, uint32_t& type, std::string& data);
+using ProcessId = int32_t;  // 0: no process
 
-// ---- Folders -------------------------------------------------------------------------------
+struct ProcessOptions {
+  bool hidden = true;                  // no window of its own (nothing to do for console programs)
+  bool null_standard_handles = false;  // standard input, output and error on /dev/null
+};
 
-// The running program's file, full path; ProgramFolder is its folder, without a trailing
-// separator.
-std::string ProgramPath();
+// One running process of the machine, as the process table shows it.
+struct ProcessEntry {
+  ProcessId pid = 0;
+  std::string executable;  // the full path of its program when known, else its name
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Whether the key exists.
+  virtual bool RegistryKeyExists(RegistryHive hive, const std::string& key_path) = 0;
+  // The value's type and bytes as the registry stores them (a string ends in its zero byte).
+  // An empty value name reads the key's default value. False when key or value is missing.
+  virtual bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                                  const std::string& value_name, uint32_t& type,
+                                  std::string& data) = 0;
+
+  // The running program's file, full path; empty when it cannot be found.
+  virtual std::string ProgramPath() = 0;
+
+  // Programs are started from an argument vector (never through a shell), watched and stopped
+  // by the id we were given. A program name without a separator is searched in PATH.
+  // Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no
+  // descriptor of ours except the standard handles (which go to /dev/null when asked).
+  virtual ProcessId StartProcess(const std::vector<std::string>& argv,
+                                 const ProcessOptions& options) = 0;
+  // True while a process we started has not ended. An ended one is collected here (it leaves
+  // no zombie); its exit code stays known until WaitProcess is called for it.
+  virtual bool IsProcessIdRunning(ProcessId pid) = 0;
+  // Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
+  // already gone.
+  virtual bool KillProcess(ProcessId pid, bool force) = 0;
+  // Waits until the process ends and forgets it; its exit code, or -1 (ended by a signal, not
+  // ours, or already forgotten).
+  virtual int WaitProcess(ProcessId pid) = 0;
+  // Every live process of the machine (ended ones waiting to be collected are left out). A
+  // process that ends while the table is read is simply missing.
+  virtual std::vector<ProcessEntry> ListProcesses() = 0;
+};
+
+// The current system services; a programming error (abort) before a backend is installed.
+System& CurrentSystem();
+// Installs `system` and returns the one it replaces (null when none was installed).
+System* SetSystem(System* system);
+
+// ---- The services, as the program calls them ----------------------------------------------
+
+inline bool RegistryKeyExists(RegistryHive hive, const std::string& key_path) {
+  return CurrentSystem().RegistryKeyExists(hive, key_path);
+}
+inline bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                               const std::string& value_name, uint32_t& type, std::string& data) {
+  return CurrentSystem().QueryRegistryValue(hive, key_path, value_name, type, data);
+}
+inline std::string ProgramPath() { return CurrentSystem().ProgramPath(); }
+inline ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  return CurrentSystem().StartProcess(argv, options);
+}
+inline bool IsProcessIdRunning(ProcessId pid) { return CurrentSystem().IsProcessIdRunning(pid); }
+inline bool KillProcess(ProcessId pid, bool force = false) {
+  return CurrentSystem().KillProcess(pid, force);
+}
+inline int WaitProcess(ProcessId pid) { return CurrentSystem().WaitProcess(pid); }
+inline std::vector<ProcessEntry> ListProcesses() { return CurrentSystem().ListProcesses(); }
+
+// ---- Folders, the same rules on every backend ----------------------------------------------
+
+// The program's folder, without a trailing separator ("." when its path is unknown).
 std::string ProgramFolder();
 // The system-wide settings folder (where the Windows folder would be): $QUILAR_SYSTEM_DIR when
 // set and not empty, else the installation's etc/ beside the program's bin/
@@ -47,6 +112,9 @@ std::string InstalledDataFolder();
 // The user's settings home: $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config;
 // empty when neither can be found.
 std::string UserConfigFolder();
+
+// ---- Files: names are program texts, the file system's are UTF-8 ---------------------------
+
 // `path` when it names an existing entry; otherwise the entry of its folder whose name equals
 // its last component without regard to letter case, when there is one; otherwise `path`.
 std::string MatchFileCase(const std::string& path);
@@ -57,39 +125,6 @@ bool FileExists(const std::string& path_cp1252);
 std::string NativePath(const std::string& path_cp1252);
 // A file-system name as a program text (UTF-8 to Windows-1252).
 std::string ProgramText(const std::string& native_name);
-
-// ---- Processes -----------------------------------------------------------------------------
-// Programs are started from an argument vector (never through a shell), watched and stopped by
-// the id we were given. A program name without a separator is searched in PATH.
-
-using ProcessId = int32_t;  // 0: no process
-
-struct ProcessOptions {
-  bool hidden = true;                  // no window of its own (nothing to do for console programs)
-  bool null_standard_handles = false;  // standard input, output and error on /dev/null
-};
-
-// Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no
-// descriptor of ours except the standard handles (which go to /dev/null when asked).
-ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
-// True while a process we started has not ended. An ended one is collected here (it leaves no
-// zombie); its exit code stays known until WaitProcess is called for it.
-bool IsProcessIdRunning(ProcessId pid);
-// Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
-// already gone.
-bool KillProcess(ProcessId pid, bool force = false);
-// Waits until the process ends and forgets it; its exit code, or -1 (ended by a signal, not
-// ours, or already forgotten).
-int WaitProcess(ProcessId pid);
-
-// One running process of the machine, as the process table shows it.
-struct ProcessEntry {
-  ProcessId pid = 0;
-  std::string executable;  // the full path of its program when known, else its name
-};
-// Every live process of the machine (ended ones waiting to be collected are left out). A
-// process that ends while the table is read is simply missing.
-std::vector<ProcessEntry> ListProcesses();
 
 }  // namespace platform
 

@@ -4,10 +4,6 @@
 // (1 - edit distance / length), the stress agreement and the differing words.
 // Usage: zf_tts_compare DATA_FOLDER WORD_LIST [--ours]   (not run by the tests)
 //        zf_tts_compare DATA_FOLDER TEXT --pho          (the MBROLA lines of a text)
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -17,44 +13,14 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/posix/process.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs a program with an argument vector and returns its standard output.
-std::string RunCapture(std::vector<std::string> args) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-      out.append(buffer, static_cast<size_t>(n));
-    int status;
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  return out;
-}
 
 bool IsFullVowel(const std::string& p) {
   static const char* const kVowels[] = {"a",  "@", "an", "e",  "ee", "en", "i",
@@ -131,7 +97,8 @@ Ours OurPhonemes(const std::string& word_cp1252) {
 
 std::vector<std::string> EspeakPhonemes(const std::string& word_utf8) {
   std::vector<std::string> out;
-  std::istringstream lines(RunCapture({"espeak-ng", "-v", "mb-br4", "--pho", "-q", word_utf8}));
+  std::istringstream lines(
+      platform::RunAndCaptureOutput({"espeak-ng", "-v", "mb-br4", "--pho", "-q", word_utf8}));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
@@ -260,8 +227,8 @@ int main(int argc, char** argv) {
       differences.push_back(word + ": ours " + Join(ours.phonemes) + " | espeak " + Join(theirs));
     }
     const int our_stress = StressedNucleus(ours.phonemes, ours.stressed_index);
-    const int their_stress =
-        EspeakStressedNucleus(RunCapture({"espeak-ng", "-v", "mb-br4", "-x", "-q", word}));
+    const int their_stress = EspeakStressedNucleus(
+        platform::RunAndCaptureOutput({"espeak-ng", "-v", "mb-br4", "-x", "-q", word}));
     if (our_stress >= 0 && their_stress >= 0) {
       ++stress_compared;
       if (our_stress == their_stress) {

@@ -1,8 +1,7 @@
-// Folders and the registry stand-in on POSIX: the registry values the family reads are
-// answered from the XDG folders and the installed MBROLA voices.
-#include "platform/system.h"
-
-#include <unistd.h>
+// The registry stand-in and the program's path on POSIX: the registry values the family reads
+// are answered from the XDG folders and the installed MBROLA voices. The processes are in
+// process.cpp.
+#include "platform/posix/posix_system.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kShellFoldersKey =
+constexpr std::string_view kShellFoldersKeyUpper =
     "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS";
 constexpr std::string_view kMbrolaDatabasesKey = "SOFTWARE\\TCTS\\MBROLA\\DATABASES\\";
 constexpr const char* kMbrolaVoicesFolder = "/usr/share/mbrola";
@@ -124,18 +123,19 @@ bool IsUpperPrefixOf(std::string_view prefix, std::string_view text) {
 
 }  // namespace
 
-bool RegistryKeyExists(RegistryHive hive, const std::string& key_path) {
+bool PosixSystem::RegistryKeyExists(RegistryHive hive, const std::string& key_path) {
   std::string key = UpperAscii(key_path);
   while (!key.empty() && key.back() == '\\') key.pop_back();
-  if (hive == RegistryHive::kCurrentUser) return key == kShellFoldersKey;
+  if (hive == RegistryHive::kCurrentUser) return key == kShellFoldersKeyUpper;
   if (!IsUpperPrefixOf(kMbrolaDatabasesKey, key)) return false;
   std::string_view voice = std::string_view(key_path).substr(kMbrolaDatabasesKey.size());
   while (!voice.empty() && voice.back() == '\\') voice.remove_suffix(1);
   return !MbrolaVoiceFile(voice).empty();
 }
 
-bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
-                        const std::string& value_name, uint32_t& type, std::string& data) {
+bool PosixSystem::QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                                     const std::string& value_name, uint32_t& type,
+                                     std::string& data) {
   if (!RegistryKeyExists(hive, key_path)) return false;
   std::string path;
   if (hive == RegistryHive::kCurrentUser) {
@@ -153,66 +153,10 @@ bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
   return true;
 }
 
-std::string ProgramPath() {
+std::string PosixSystem::ProgramPath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : ProgramText(exe.string());
 }
-
-std::string ProgramFolder() {
-  const std::string exe = ProgramPath();
-  if (exe.empty()) return ".";
-  return ProgramText(fs::path(NativePath(exe)).parent_path().string());
-}
-
-std::string SystemFolder() {
-  std::string dir = Environment("QUILAR_SYSTEM_DIR");
-  if (dir.empty()) {
-    fs::path etc = (fs::path(NativePath(ProgramFolder())) / ".." / "etc").lexically_normal();
-    dir = etc.string();
-  }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return ProgramText(dir);
-}
-
-std::string InstalledDataFolder() {
-  const fs::path share =
-      (fs::path(NativePath(ProgramFolder())) / ".." / "share" / "zentaflux").lexically_normal();
-  return ProgramText(share.string());
-}
-
-std::string UserConfigFolder() {
-  std::string dir = Environment("XDG_CONFIG_HOME");
-  if (dir.empty() || dir.front() != '/') {
-    std::string home = HomeFolder();
-    if (home.empty()) return {};
-    dir = home + "/.config";
-  }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return ProgramText(dir);
-}
-
-std::string MatchFileCase(const std::string& path) {
-  fs::path native(NativePath(path));
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(native, ec))) return path;
-  fs::path folder = native.parent_path();
-  if (folder.empty()) folder = ".";
-  const std::string wanted = UpperAscii(native.filename().string());
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (UpperAscii(name) == wanted) return ProgramText((native.parent_path() / name).string());
-  }
-  return path;
-}
-
-bool FileExists(const std::string& path_cp1252) {
-  std::error_code ec;
-  return fs::is_regular_file(NativePath(MatchFileCase(path_cp1252)), ec);
-}
-
-std::string NativePath(const std::string& path_cp1252) { return Cp1252ToUtf8(path_cp1252); }
-
-std::string ProgramText(const std::string& native_name) { return Utf8ToCp1252(native_name); }
 
 }  // namespace platform

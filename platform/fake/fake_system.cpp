@@ -1,0 +1,104 @@
+#include "platform/fake/fake_system.h"
+
+#include "platform/cp1252.h"
+
+namespace platform {
+namespace {
+
+std::string KeyName(const std::string& key_path) {
+  std::string key = UpperAscii(key_path);
+  while (!key.empty() && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+}  // namespace
+
+bool FakeSystem::RegistryKeyExists(RegistryHive hive, const std::string& key_path) {
+  const std::string key = KeyName(key_path);
+  if (hive == RegistryHive::kCurrentUser && key == UpperAscii(kShellFoldersKey)) return true;
+  for (const auto& [name, value] : registry_) {
+    if (std::get<0>(name) == hive && std::get<1>(name) == key) return true;
+  }
+  return false;
+}
+
+bool FakeSystem::QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                                    const std::string& value_name, uint32_t& type,
+                                    std::string& data) {
+  const std::string key = KeyName(key_path);
+  const auto it = registry_.find({hive, key, UpperAscii(value_name)});
+  if (it != registry_.end()) {
+    type = it->second.type;
+    data = it->second.bytes;
+    return true;
+  }
+  if (hive == RegistryHive::kCurrentUser && key == UpperAscii(kShellFoldersKey) &&
+      UpperAscii(value_name) == "APPDATA") {
+    const std::string folder = UserConfigFolder();
+    if (folder.empty()) return false;
+    type = kRegistryString;
+    data = folder + '\0';
+    return true;
+  }
+  return false;
+}
+
+void FakeSystem::SetRegistryString(RegistryHive hive, const std::string& key_path,
+                                   const std::string& value_name, const std::string& text) {
+  SetRegistryValue(hive, key_path, value_name, kRegistryString, text + '\0');
+}
+
+void FakeSystem::SetRegistryValue(RegistryHive hive, const std::string& key_path,
+                                  const std::string& value_name, uint32_t type,
+                                  const std::string& bytes) {
+  registry_[{hive, KeyName(key_path), UpperAscii(value_name)}] = Value{type, bytes};
+}
+
+ProcessId FakeSystem::StartProcess(const std::vector<std::string>& argv,
+                                   const ProcessOptions& options) {
+  if (start_fails_ || argv.empty() || argv[0].empty()) return 0;
+  const ProcessId pid = next_pid_++;
+  children_[pid] = Child{true, -1, argv[0]};
+  starts_.push_back({argv, options, pid});
+  return pid;
+}
+
+bool FakeSystem::IsProcessIdRunning(ProcessId pid) {
+  const auto it = children_.find(pid);
+  return it != children_.end() && it->second.running;
+}
+
+bool FakeSystem::KillProcess(ProcessId pid, bool force) {
+  const auto it = children_.find(pid);
+  if (it == children_.end() || !it->second.running) return false;
+  kills_.push_back(pid);
+  it->second.running = false;
+  it->second.exit_code = -1;  // ended by a signal
+  return true;
+}
+
+int FakeSystem::WaitProcess(ProcessId pid) {
+  const auto it = children_.find(pid);
+  if (it == children_.end()) return -1;
+  // Nothing else would ever end it: a wait for a running fake ends it with code 0.
+  const int code = it->second.running ? 0 : it->second.exit_code;
+  children_.erase(it);
+  return code;
+}
+
+void FakeSystem::EndProcess(ProcessId pid, int exit_code) {
+  const auto it = children_.find(pid);
+  if (it == children_.end()) return;
+  it->second.running = false;
+  it->second.exit_code = exit_code;
+}
+
+std::vector<ProcessEntry> FakeSystem::ListProcesses() {
+  std::vector<ProcessEntry> entries = machine_;
+  for (const auto& [pid, child] : children_) {
+    if (child.running) entries.push_back({pid, child.executable});
+  }
+  return entries;
+}
+
+}  // namespace platform

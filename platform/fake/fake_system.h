@@ -1,0 +1,87 @@
+// System services for tests: a registry of the values a test sets, a program path of the
+// test's choosing (so the folders derived from it can be pointed anywhere), and processes that
+// are only recorded, ending when the test says. Folders follow the same rules as on the real
+// system ($XDG_CONFIG_HOME, $QUILAR_SYSTEM_DIR, the program's path).
+#ifndef ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
+#define ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace platform {
+
+class FakeSystem : public System {
+ public:
+  struct StartRecord {
+    std::vector<std::string> argv;
+    ProcessOptions options;
+    ProcessId pid = 0;
+  };
+
+  // System.
+  bool RegistryKeyExists(RegistryHive hive, const std::string& key_path) override;
+  bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                          const std::string& value_name, uint32_t& type,
+                          std::string& data) override;
+  std::string ProgramPath() override { return program_path_; }
+  ProcessId StartProcess(const std::vector<std::string>& argv,
+                         const ProcessOptions& options) override;
+  bool IsProcessIdRunning(ProcessId pid) override;
+  bool KillProcess(ProcessId pid, bool force) override;
+  int WaitProcess(ProcessId pid) override;
+  std::vector<ProcessEntry> ListProcesses() override;
+
+  // The program's file; folders beside it follow (<prefix>/bin/zentaflux gives
+  // <prefix>/etc and <prefix>/share/zentaflux). A folder that exists nowhere by default.
+  void set_program_path(std::string path) { program_path_ = std::move(path); }
+
+  // Registry. A string value is stored with its terminating zero, as the registry does; an
+  // empty value name is the key's default value. Without a value set, AppData under the shell
+  // folders key answers UserConfigFolder(), as on the real system.
+  void SetRegistryString(RegistryHive hive, const std::string& key_path,
+                         const std::string& value_name, const std::string& text);
+  void SetRegistryValue(RegistryHive hive, const std::string& key_path,
+                        const std::string& value_name, uint32_t type, const std::string& bytes);
+  void ClearRegistry() { registry_.clear(); }
+
+  // Processes. StartProcess records the start and gives ids counting up from 1000; a started
+  // process runs until EndProcess or KillProcess.
+  void set_start_fails(bool fails) { start_fails_ = fails; }
+  void EndProcess(ProcessId pid, int exit_code);
+  // A process someone else started, shown by ListProcesses until removed.
+  void AddMachineProcess(const ProcessEntry& entry) { machine_.push_back(entry); }
+  void ClearMachineProcesses() { machine_.clear(); }
+  const std::vector<StartRecord>& starts() const { return starts_; }
+  const std::vector<ProcessId>& kills() const { return kills_; }
+
+ private:
+  struct Value {
+    uint32_t type = 0;
+    std::string bytes;
+  };
+  struct Child {
+    bool running = true;
+    int exit_code = -1;
+    std::string executable;
+  };
+  // Hive, key path and value name upper-cased (a to z).
+  using RegistryName = std::tuple<RegistryHive, std::string, std::string>;
+
+  std::string program_path_ = "/zentaflux-test/bin/zentaflux";
+  std::map<RegistryName, Value> registry_;
+  bool start_fails_ = false;
+  ProcessId next_pid_ = 1000;
+  std::map<ProcessId, Child> children_;
+  std::vector<StartRecord> starts_;
+  std::vector<ProcessId> kills_;
+  std::vector<ProcessEntry> machine_;
+};
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_

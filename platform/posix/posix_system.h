@@ -1,0 +1,31 @@
+// The system services on POSIX, what the programs install: the registry values the family
+// reads answered from the XDG folders and the installed MBROLA voices, the program's path from
+// /proc, and processes started with posix_spawn and watched by their ids.
+#ifndef ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
+#define ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace platform {
+
+class PosixSystem : public System {
+ public:
+  bool RegistryKeyExists(RegistryHive hive, const std::string& key_path) override;
+  bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                          const std::string& value_name, uint32_t& type,
+                          std::string& data) override;
+  std::string ProgramPath() override;
+  ProcessId StartProcess(const std::vector<std::string>& argv,
+                         const ProcessOptions& options) override;
+  bool IsProcessIdRunning(ProcessId pid) override;
+  bool KillProcess(ProcessId pid, bool force) override;
+  int WaitProcess(ProcessId pid) override;
+  std::vector<ProcessEntry> ListProcesses() override;
+};
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
