@@ -118,6 +118,10 @@ void HandleWmChar(uint8_t character);
 bool HandleWmKeyDown(uint8_t virtual_key);
 bool IsKeyWaiting();
 uint8_t WaitForKey();
+// Whether VK_SHIFT, VK_CONTROL or VK_MENU (Alt) was held when the byte WaitForKey returned
+// last was queued; both bytes of an extended key carry the same state. Readers ask this
+// rather than the state of the moment, which belongs to whatever key came last.
+bool LastKeyHeld(uint8_t virtual_key);
 uint16_t ReadConsoleLine(uint8_t* buffer, uint16_t buffer_size);
 
 // ---- Braille six-key entry -----------------------------------------------------------------

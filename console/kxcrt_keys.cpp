@@ -11,7 +11,11 @@ using platform::Windows;
 namespace {
 
 uint8_t ConsoleKeyBuffer[kConsoleKeyBufferSize];
+// Beside each byte, the Shift, Ctrl and Alt state of the message that queued it: a reader
+// that takes the key later, after more keys were typed, still knows how it was pressed.
+uint8_t ConsoleKeyModifiers[kConsoleKeyBufferSize];
 int32_t g_key_count = 0;
+uint8_t g_last_key_modifiers = 0;
 
 struct ExtendedKey {
   uint8_t virtual_key;
@@ -49,14 +53,28 @@ constexpr uint8_t AltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 
                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 constexpr uint8_t AltDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
+uint8_t ModifiersNow() {
+  auto& ws = Windows();
+  uint8_t m = 0;
+  if (ws.IsKeyDown(platform::VK_SHIFT)) m |= platform::kModShift;
+  if (ws.IsKeyDown(platform::VK_CONTROL)) m |= platform::kModCtrl;
+  if (ws.IsKeyDown(platform::VK_MENU)) m |= platform::kModAlt;
+  return m;
+}
+
 void AppendKey(uint8_t byte) {
-  if (g_key_count < kConsoleKeyBufferSize) ConsoleKeyBuffer[g_key_count++] = byte;
+  if (g_key_count >= kConsoleKeyBufferSize) return;
+  ConsoleKeyModifiers[g_key_count] = ModifiersNow();
+  ConsoleKeyBuffer[g_key_count++] = byte;
 }
 
 }  // namespace
 
 namespace kxcrt {
-void ClearKeyQueue() { g_key_count = 0; }
+void ClearKeyQueue() {
+  g_key_count = 0;
+  g_last_key_modifiers = 0;
+}
 }  // namespace kxcrt
 
 void PushKey(uint8_t byte) {
@@ -159,9 +177,24 @@ uint8_t WaitForKey() {
     ConsoleReading = false;
   }
   const uint8_t byte = ConsoleKeyBuffer[0];
+  g_last_key_modifiers = ConsoleKeyModifiers[0];
   --g_key_count;
   std::memmove(ConsoleKeyBuffer, ConsoleKeyBuffer + 1, static_cast<size_t>(g_key_count));
+  std::memmove(ConsoleKeyModifiers, ConsoleKeyModifiers + 1, static_cast<size_t>(g_key_count));
   return byte;
+}
+
+bool LastKeyHeld(uint8_t virtual_key) {
+  switch (virtual_key) {
+    case platform::VK_SHIFT:
+      return g_last_key_modifiers & platform::kModShift;
+    case platform::VK_CONTROL:
+      return g_last_key_modifiers & platform::kModCtrl;
+    case platform::VK_MENU:
+      return g_last_key_modifiers & platform::kModAlt;
+    default:
+      return false;
+  }
 }
 
 uint16_t ReadConsoleLine(uint8_t* buffer, uint16_t buffer_size) {

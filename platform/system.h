@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -71,6 +72,10 @@ class System {
   // Every live process of the machine (ended ones waiting to be collected are left out). A
   // process that ends while the table is read is simply missing.
   virtual std::vector<ProcessEntry> ListProcesses() = 0;
+
+  // Replaces the file (created when missing) with `bytes` so that it is never seen half
+  // written (platform/files.h).
+  virtual bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) = 0;
 };
 
 // The current system services; a programming error (abort) before a backend is installed.

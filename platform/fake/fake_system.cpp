@@ -1,5 +1,9 @@
 #include "platform/fake/fake_system.h"
 
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 #include "platform/cp1252.h"
 
 namespace platform {
@@ -99,6 +103,28 @@ std::vector<ProcessEntry> FakeSystem::ListProcesses() {
     if (child.running) entries.push_back({pid, child.executable});
   }
   return entries;
+}
+
+bool FakeSystem::ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
+  namespace fs = std::filesystem;
+  const fs::path path(NativePath(path_cp1252));
+  if (path.empty() || !path.has_filename()) return false;
+  const fs::path temp = path.string() + ".new";
+  std::error_code error;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      fs::remove(temp, error);
+      return false;
+    }
+  }
+  fs::rename(temp, path, error);
+  if (!error) return true;
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return false;
 }
 
 }  // namespace platform

@@ -35,6 +35,8 @@ class FakeSystem : public System {
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
+  // Written beside the target and renamed over it, without the posix backend's syncing.
+  bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) override;
 
   // The program's file; folders beside it follow (<prefix>/bin/zentaflux gives
   // <prefix>/etc and <prefix>/share/zentaflux). A folder that exists nowhere by default.

@@ -1,6 +1,7 @@
 // The system services on POSIX, what the programs install: the registry values the family
 // reads answered from the XDG folders and the installed MBROLA voices, the program's path from
-// /proc, and processes started with posix_spawn and watched by their ids.
+// /proc, processes started with posix_spawn and watched by their ids, and files replaced
+// whole.
 #ifndef ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
 
@@ -24,6 +25,8 @@ class PosixSystem : public System {
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
+  // Written beside the target, synced, renamed over it (files.cpp).
+  bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) override;
 };
 
 }  // namespace platform

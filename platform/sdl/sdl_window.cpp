@@ -130,8 +130,10 @@ uint8_t VirtualKeyOf(SDL_Keycode k, uint8_t mods, uint16_t sdl_mods) {
 }
 
 // Control characters the original platform's translation makes from key-downs.
-uint8_t ControlCharOf(uint8_t vk, uint8_t mods) {
+uint8_t ControlCharOf(uint8_t vk, SDL_Keycode sym, uint8_t mods) {
   const bool ctrl = mods & kModCtrl, alt = mods & kModAlt;
+  // Ctrl+\ types the file separator (28), which the line editor plays as dial tones.
+  if (ctrl && !alt && sym == SDLK_BACKSLASH) return 28;
   switch (vk) {
     case VK_RETURN:
       return 13;
@@ -367,7 +369,7 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
       if (e.type == SDL_KEYDOWN) {
         const bool system = alt_only || vk == VK_MENU || (vk == VK_F10 && !(mods & kModCtrl));
         Enqueue(Message{h, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | repeat, mods});
-        const uint8_t ch = ControlCharOf(vk, mods);
+        const uint8_t ch = ControlCharOf(vk, e.key.keysym.sym, mods);
         if (ch != 0 && !alt_only) Enqueue(Message{h, WM_CHAR, ch, 1, mods});
       } else {
         Enqueue(Message{h, alt_only ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LParam>(0xC0000001u),

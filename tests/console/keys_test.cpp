@@ -84,6 +84,36 @@ TEST_F(KeysTest, FullQueueDropsWhatDoesNotFitAndNeverSplitsAPair) {
   EXPECT_EQ(keys, std::string(63, 'x') + "b");
 }
 
+TEST_F(KeysTest, EachQueuedKeyKeepsTheModifiersItWasTypedWith) {
+  // Typed ahead, all before the first read: each key must still tell its own modifiers.
+  ws.PressKey(platform::VK_RIGHT, kModShift);
+  ws.PressKey(platform::VK_RIGHT);
+  ws.PressKey(platform::VK_F1, kModAlt);  // a system key-down: queues nothing
+  ws.PressKey(0x78, kModCtrl | kModAlt);  // Ctrl+Alt+F9
+  ws.PressKey('A', kModShift, 'A');
+  ws.PressKey(0x78, kModCtrl);  // Ctrl+F9 without Alt
+  Pump();
+  struct Expected {
+    uint8_t byte;
+    bool shift, ctrl, alt;
+  };
+  const Expected expected[] = {
+      {0, true, false, false},   {77, true, false, false}, {0, false, false, false},
+      {77, false, false, false}, {0, false, true, true},   {102, false, true, true},
+      {'A', true, false, false}, {0, false, true, false},  {102, false, true, false}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(static_cast<int>(e.byte));
+    EXPECT_EQ(WaitForKey(), e.byte);
+    EXPECT_EQ(LastKeyHeld(platform::VK_SHIFT), e.shift);
+    EXPECT_EQ(LastKeyHeld(platform::VK_CONTROL), e.ctrl);
+    EXPECT_EQ(LastKeyHeld(platform::VK_MENU), e.alt);
+  }
+  // A key queued outside any message (the program's own PushKey) carries none.
+  PushKey('k');
+  EXPECT_EQ(WaitForKey(), 'k');
+  EXPECT_FALSE(LastKeyHeld(platform::VK_SHIFT));
+}
+
 TEST_F(KeysTest, PushKeyPostsTheWakeUpMessage) {
   Pump();
   PushKey('k');

@@ -146,6 +146,8 @@ TEST_F(SdlBackendTest, KeysArriveAsTheKeyHandlingExpects) {
       {"Shift+Insert", SDLK_INSERT, KMOD_LSHIFT, nullptr, 0, {0, 254}},
       {"Ctrl+Backspace", SDLK_BACKSPACE, KMOD_LCTRL, nullptr, 0, {127}},
       {"Ctrl+Enter", SDLK_RETURN, KMOD_LCTRL, nullptr, 0, {10}},
+      {"Ctrl+backslash", SDLK_BACKSLASH, KMOD_LCTRL, nullptr, 0, {28}},
+      {"backslash", SDLK_BACKSLASH, 0, "\\", 0, {'\\'}},
       {"keypad 8 without Num Lock", SDLK_KP_8, 0, nullptr, 0, {0, 72}},
       {"keypad 3 without Num Lock", SDLK_KP_3, 0, nullptr, 0, {0, 81}},
       {"keypad 0 without Num Lock", SDLK_KP_0, 0, nullptr, 0, {0, 82}},

@@ -72,26 +72,7 @@ class SpeechFrontTest : public WaveFixture {
 
   // The recordings heard, in order; "~" for sound that is none of them (synthesized speech,
   // clicks), "beep" for the beep.
-  std::vector<std::string> Heard() const {
-    std::vector<std::string> trace;
-    for (const auto& block : audio.blocks()) {
-      if (block.bytes.size() >= 512 && block.bytes[0] == 128 && block.bytes[1] == 112 &&
-          block.bytes[4] == 64) {
-        trace.push_back("beep");
-        continue;
-      }
-      int last = -1;
-      for (uint8_t b : block.bytes) {
-        if (b == 128 || b == last) continue;
-        last = b;
-        auto it = names_.find(b);
-        const std::string name = it != names_.end() ? it->second : "~";
-        if (name == "~" && !trace.empty() && trace.back() == "~") continue;
-        trace.push_back(name);
-      }
-    }
-    return trace;
-  }
+  std::vector<std::string> Heard() const { return RecordingTrace(audio, names_); }
 
   std::string letters_, sounds_, difones_, corvatts_;
   std::map<int, std::string> names_;

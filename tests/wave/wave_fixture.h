@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +66,31 @@ inline std::vector<uint8_t> Ramp(size_t count, uint8_t first = 1) {
   std::vector<uint8_t> out(count);
   for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(first + i % 100);
   return out;
+}
+
+// The recordings heard, in order, from the blocks the device was given, where each test
+// recording's samples all have one value that `names` maps to its name; "~" for sound that is
+// none of them (synthesized speech, clicks), "beep" for the beep.
+inline std::vector<std::string> RecordingTrace(const platform::FakeAudioSystem& audio,
+                                               const std::map<int, std::string>& names) {
+  std::vector<std::string> trace;
+  for (const auto& block : audio.blocks()) {
+    if (block.bytes.size() >= 512 && block.bytes[0] == 128 && block.bytes[1] == 112 &&
+        block.bytes[4] == 64) {
+      trace.push_back("beep");
+      continue;
+    }
+    int last = -1;
+    for (uint8_t b : block.bytes) {
+      if (b == 128 || b == last) continue;
+      last = b;
+      auto it = names.find(b);
+      const std::string name = it != names.end() ? it->second : "~";
+      if (name == "~" && !trace.empty() && trace.back() == "~") continue;
+      trace.push_back(name);
+    }
+  }
+  return trace;
 }
 
 // A new folder under the temporary folder: tests run in parallel processes.

@@ -1,0 +1,147 @@
+// Small services the application's operations share.
+#include "app/zfutils.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/zfmsg.h"
+#include "console/kxcrt.h"
+#include "platform/system.h"
+#include "speech/kxfala.h"
+#include "speech/kxsettings.h"
+
+namespace fs = std::filesystem;
+
+std::string FfmpegPath;
+std::string FfplayPath;
+
+namespace {
+
+constexpr char kSeparator = platform::kPathSeparator;
+
+// The position of the last separator before the text's last character, or npos.
+size_t LastSeparatorBeforeEnd(const std::string& text) {
+  if (text.size() < 2) return std::string::npos;
+  return text.rfind(kSeparator, text.size() - 2);
+}
+
+// Copies one entry into `to`; every failure is counted, the rest goes on.
+void CopyEntry(const fs::path& from, const fs::path& to, int& failures) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(from, ec);
+  if (ec) {
+    ++failures;
+  } else if (fs::is_symlink(status)) {
+    fs::copy_symlink(from, to, ec);
+    if (ec) ++failures;
+  } else if (fs::is_directory(status)) {
+    fs::create_directory(to, from, ec);
+    if (ec || !fs::is_directory(to)) {
+      ++failures;
+      return;
+    }
+    fs::directory_iterator it(from, ec), end;
+    if (ec) ++failures;
+    for (; !ec && it != end; it.increment(ec)) {
+      CopyEntry(it->path(), to / it->path().filename(), failures);
+    }
+    if (ec) ++failures;
+  } else if (fs::is_regular_file(status)) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) ++failures;
+  } else {
+    ++failures;  // a device, pipe or socket is not copied
+  }
+}
+
+}  // namespace
+
+void EndProgram() {
+  SayMessage("ZFFIM");
+  PlayMessageWave("e_end");
+  while (IsSpeaking()) PauseMilliseconds(10);
+  ShutdownSpeech();
+  CloseConsoleAndHalt();
+}
+
+std::string StripExtension(const std::string& text) {
+  const size_t dot = text.rfind('.');
+  if (dot == std::string::npos) return text;
+  const size_t separator = text.rfind(kSeparator);
+  const size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+  if (dot <= name_start) return text;  // in a folder's name, or a hidden name's leading dot
+  return text.substr(0, dot);
+}
+
+std::string ExtractAfterLastBackslash(const std::string& text) {
+  const size_t at = LastSeparatorBeforeEnd(text);
+  return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+std::string ExtractBeforeLastBackslash(const std::string& text) {
+  const size_t at = LastSeparatorBeforeEnd(text);
+  return at == std::string::npos ? std::string() : text.substr(0, at);
+}
+
+void ShowHeader() {
+  ClearConsole();
+  SetBackgroundColor(1);
+  std::cout << kProgramTitle << "\r\n" << std::flush;
+  SetBackgroundColor(0);
+  std::cout << "\r\n" << std::flush;
+}
+
+void SetProgramTitle() {
+  ClearConsole();
+  SetConsoleTitle(kProgramTitle);
+}
+
+bool IsExistingFile(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_regular_file(platform::NativePath(name), ec);
+}
+
+bool IsExistingFolder(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_directory(platform::NativePath(name), ec);
+}
+
+bool CheckInputFile(const std::string& name) {
+  if (name.empty()) {
+    SayMessage("ZFDESIST");
+    return false;
+  }
+  if (!IsExistingFile(name)) {
+    SayMessage("ZFINARQ");
+    return false;
+  }
+  return true;
+}
+
+bool CopyFolderTree(const std::string& source, const std::string& destination) {
+  std::error_code ec;
+  const fs::path from = fs::weakly_canonical(platform::NativePath(source), ec);
+  if (ec || !fs::is_directory(from, ec)) return false;
+  const fs::path into = fs::weakly_canonical(platform::NativePath(destination), ec);
+  if (ec || !fs::is_directory(into, ec)) return false;
+  // A copy into the folder itself would copy its own copy for ever.
+  const fs::path relative = into.lexically_relative(from);
+  if (!relative.empty() && *relative.begin() != "..") return false;
+  // The copy bears the name the folder was given by (a link's own name, not its target's).
+  fs::path given = fs::absolute(platform::NativePath(source), ec).lexically_normal();
+  if (given.filename().empty()) given = given.parent_path();
+  const fs::path name = given.filename();
+  if (ec || name.empty()) return false;  // the root has no name to copy it under
+  int failures = 0;
+  CopyEntry(from, into / name, failures);
+  return failures == 0;
+}
+
+bool LocateConverterTools() {
+  FfmpegPath = ReadFamilySetting("ZENTAFLUX", "FFMPEG");
+  FfplayPath = ReadFamilySetting("ZENTAFLUX", "FFPLAY");
+  if (FfmpegPath.empty()) FfmpegPath = "/usr/bin/ffmpeg";
+  if (FfplayPath.empty()) FfplayPath = "/usr/bin/ffplay";
+  return IsExistingFile(FfmpegPath) && IsExistingFile(FfplayPath);
+}

@@ -1,0 +1,55 @@
+// Small services the application's operations share: the one way the application ends itself,
+// splitting file names, the screen header and window caption, checking an input file, copying
+// a folder tree, favourite folders, and finding the converter and the player.
+#ifndef ZENTAFLUX_APP_ZFUTILS_H_
+#define ZENTAFLUX_APP_ZFUTILS_H_
+
+#include <string>
+
+// The header line of every screen and the window caption (Windows-1252).
+inline constexpr char kProgramTitle[] =
+    "Zentaflux - Conversor multim\xED"
+    "dia";
+
+// The converter and the player, as LocateConverterTools found them.
+extern std::string FfmpegPath;
+extern std::string FfplayPath;
+
+// Says goodbye (ZFFIM and the closing sound), waits for the words, shuts speech down, closes
+// the console window and ends the program.
+[[noreturn]] void EndProgram();
+
+// Name splitters over paths with "/" between folders; a text without the separator they look
+// for comes back whole (or, for the folder part, empty).
+// The text before the extension's "." of the last name ("/a/b.c/faixa.mp3" -> "/a/b.c/faixa");
+// a name without an extension, or a hidden name such as ".config", is kept whole.
+std::string StripExtension(const std::string& text);
+// The last name of a path; a final "/" is kept with it ("/a/b/" -> "b/").
+std::string ExtractAfterLastBackslash(const std::string& text);
+// The folder of a path, without its final "/" ("/a/b/c" -> "/a/b", "/a/b/" -> "/a").
+std::string ExtractBeforeLastBackslash(const std::string& text);
+
+// Clears the screen and writes the title line (background colour 1) and an empty line.
+void ShowHeader();
+// Clears the screen (which shows the window) and gives the window the program's title.
+void SetProgramTitle();
+
+// True when `name` names an existing file (a folder does not count). An empty name says
+// ZFDESIST, a missing file ZFINARQ.
+bool CheckInputFile(const std::string& name);
+
+// Whether a file (not a folder) or a folder of exactly this name exists; names are Windows-1252.
+bool IsExistingFile(const std::string& name);
+bool IsExistingFolder(const std::string& name);
+
+// Copies the folder `source` with everything in it into the folder `destination` (as
+// destination/<source's name>); links are copied as links, special files are left out. False
+// when anything could not be copied, when `destination` does not exist, or when it lies inside
+// `source`.
+bool CopyFolderTree(const std::string& source, const std::string& destination);
+
+// Reads [ZENTAFLUX] FFMPEG and FFPLAY (defaults /usr/bin/ffmpeg and /usr/bin/ffplay) into
+// FfmpegPath and FfplayPath; true when both name existing files.
+bool LocateConverterTools();
+
+#endif  // ZENTAFLUX_APP_ZFUTILS_H_

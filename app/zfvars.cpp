@@ -1,0 +1,4 @@
+// Application state shared by the main menu and the operations it starts.
+#include "app/zfvars.h"
+
+std::string ConfigFilePath;

@@ -1,0 +1,10 @@
+// Application state shared by the main menu and the operations it starts.
+#ifndef ZENTAFLUX_APP_ZFVARS_H_
+#define ZENTAFLUX_APP_ZFVARS_H_
+
+#include <string>
+
+// The configuration file, as resolved at start-up; main-menu key M saves to it again.
+extern std::string ConfigFilePath;
+
+#endif  // ZENTAFLUX_APP_ZFVARS_H_

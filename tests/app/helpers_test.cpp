@@ -1,0 +1,174 @@
+// The application's helpers: name splitters, header and caption, the input-file check, the
+// folder-tree copy, finding the converter and the player, and the program's end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/zfutils.h"
+#include "platform/files.h"
+#include "platform/posix/posix_system.h"
+#include "tests/app/app_fixture.h"
+
+namespace zf_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NameSplittersTest, SplitAtTheLastSeparatorOrDot) {
+  const struct {
+    const char* text;
+    const char* stripped;  // StripExtension
+    const char* after;     // ExtractAfterLastBackslash
+    const char* before;    // ExtractBeforeLastBackslash
+  } cases[] = {
+      {"/a/musica.final.mp3", "/a/musica.final", "musica.final.mp3", "/a"},
+      {"/a/b/", "/a/b/", "b/", "/a"},
+      {"faixa.", "faixa", "faixa.", ""},
+      {"faixa", "faixa", "faixa", ""},  // no separator and no extension: kept whole
+      {"/musicas.velhas/faixa", "/musicas.velhas/faixa", "faixa", "/musicas.velhas"},
+      {".config", ".config", ".config", ""},  // a hidden name has no extension
+      {"/home/.bashrc", "/home/.bashrc", ".bashrc", "/home"},
+      {"/faixa.wav", "/faixa", "faixa.wav", ""},
+      {"/", "/", "/", ""},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StripExtension(c.text), c.stripped);
+    EXPECT_EQ(ExtractAfterLastBackslash(c.text), c.after);
+    EXPECT_EQ(ExtractBeforeLastBackslash(c.text), c.before);
+  }
+}
+
+class HelpersTest : public AppFixture {};
+
+TEST_F(HelpersTest, HeaderAndCaption) {
+  std::cout << "old text" << std::flush;
+  SetProgramTitle();
+  EXPECT_EQ(ws.title(),
+            "Zentaflux - Conversor multim\xED"
+            "dia");
+  EXPECT_TRUE(Screen().empty());
+  ShowHeader();
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Zentaflux - Conversor multim\xED"
+                                                "dia"}));
+  EXPECT_EQ(ws.Cell(0, 0).background, PaletteColor(1));
+  EXPECT_EQ(GetCursorRow(), 3);  // 1-based
+  EXPECT_EQ(GetCursorColumn(), 1);
+  EXPECT_EQ(TextAttribute >> 4, 0);  // later lines on the normal background
+}
+
+TEST_F(HelpersTest, CheckInputFileSaysWhyANameIsRefused) {
+  StartSpeechHere();
+  const std::string file = WriteFile("entrada.wav", {1, 2, 3});
+  const struct {
+    std::string name;
+    bool ok;
+    const char* said;  // the line written, empty for none
+  } cases[] = {
+      {"", false, "Desistiu"},
+      {(dir_ / "nada.wav").string(), false, "Arquivo n\xE3o existe."},
+      {dir_.string(), false, "Arquivo n\xE3o existe."},                    // a folder is not a file
+      {(dir_ / "ENTRADA.WAV").string(), false, "Arquivo n\xE3o existe."},  // letter case counts
+      {file, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearConsole();
+    EXPECT_EQ(CheckInputFile(c.name), c.ok);
+    EXPECT_EQ(ws.RowText(0), c.said);
+  }
+}
+
+TEST_F(HelpersTest, CopyFolderTreeCopiesLinksAsLinksAndReportsFailures) {
+  const fs::path src = dir_ / "disco";
+  WriteFile("disco/a.txt", {'a'});
+  WriteFile("disco/sub/b.txt", {'b', 'b'});
+  fs::create_directories(src / "empty");
+  fs::create_symlink("a.txt", src / "link");
+  fs::create_symlink("sub", src / "dirlink");
+  fs::create_directories(dir_ / "dest");
+  ASSERT_TRUE(CopyFolderTree(src.string() + "/", (dir_ / "dest").string()));
+  const fs::path copy = dir_ / "dest" / "disco";
+  EXPECT_EQ(fs::file_size(copy / "a.txt"), 1u);
+  EXPECT_EQ(fs::file_size(copy / "sub" / "b.txt"), 2u);
+  EXPECT_TRUE(fs::is_directory(copy / "empty"));
+  EXPECT_TRUE(fs::is_symlink(copy / "link"));
+  EXPECT_EQ(fs::read_symlink(copy / "link"), "a.txt");
+  EXPECT_TRUE(fs::is_symlink(copy / "dirlink"));
+
+  // A pipe is not copied, and that is reported; the rest is copied all the same.
+  ASSERT_EQ(mkfifo((src / "pipe").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "dest2");
+  EXPECT_FALSE(CopyFolderTree(src.string(), (dir_ / "dest2").string()));
+  EXPECT_TRUE(fs::exists(dir_ / "dest2" / "disco" / "sub" / "b.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "dest2" / "disco" / "pipe"));
+
+  // No destination, no source, or a destination inside the source: nothing is copied.
+  EXPECT_FALSE(CopyFolderTree(src.string(), (dir_ / "missing").string()));
+  EXPECT_FALSE(CopyFolderTree((dir_ / "missing").string(), (dir_ / "dest").string()));
+  EXPECT_FALSE(CopyFolderTree(src.string(), (src / "sub").string()));
+  EXPECT_FALSE(fs::exists(src / "sub" / "disco"));
+}
+
+TEST_F(HelpersTest, ConverterToolsMustBothBeFiles) {
+  const std::string ffmpeg = WriteFile("bin/ffmpeg", {'#'});
+  const std::string ffplay = WriteFile("bin/ffplay", {'#'});
+  const struct {
+    std::string settings;
+    bool found;
+  } cases[] = {
+      {"FFMPEG=" + ffmpeg + "\nFFPLAY=" + ffplay + "\n", true},
+      {"FFMPEG=" + ffmpeg + "\nFFPLAY=" + ffplay + "x\n", false},
+      {"FFMPEG=" + ffmpeg + "x\nFFPLAY=" + ffplay + "\n", false},
+      {"FFMPEG=" + dir_.string() + "\nFFPLAY=" + ffplay + "\n", false},  // a folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteSettings(c.settings);
+    EXPECT_EQ(LocateConverterTools(), c.found);
+  }
+  WriteSettings("FFMPEG=\n");
+  LocateConverterTools();
+  EXPECT_EQ(FfmpegPath, "/usr/bin/ffmpeg");
+  EXPECT_EQ(FfplayPath, "/usr/bin/ffplay");
+}
+
+TEST_F(HelpersTest, EndProgramSaysGoodbyePlaysTheClosingSoundAndEnds) {
+  AddRecording("ZFFIM", 11);
+  AddRecording("e_end", 12);
+  StartSpeechHere();
+  EXPECT_THROW(EndProgram(), platform::HaltRequested);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"ZFFIM", "e_end"}));
+  EXPECT_FALSE(ws.window_exists());
+}
+
+TEST(ReplaceFileContentsTest, ReplacesWholeOrLeavesTheOldFile) {
+  platform::PosixSystem posix;
+  zftest::ScopedSystem use_posix(posix);
+  zftest::TempFolder folder;
+  const std::string file = folder.Write("cfg", "old contents");
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(platform::ReplaceFileContents(file, std::string("new\0x", 5)));
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("new\0x", 5));
+  EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0640));
+  // A new file is made; a link keeps being a link to the replaced file.
+  const std::string fresh = folder / "fresh";
+  EXPECT_TRUE(platform::ReplaceFileContents(fresh, "x"));
+  EXPECT_EQ(fs::file_size(fresh), 1u);
+  fs::create_symlink(fresh, folder / "link");
+  EXPECT_TRUE(platform::ReplaceFileContents(folder / "link", "yy"));
+  EXPECT_TRUE(fs::is_symlink(folder / "link"));
+  EXPECT_EQ(fs::file_size(fresh), 2u);
+  // A folder in the way, or no folder to write in: false, and no temporary file is left.
+  fs::create_directories(folder / "dir");
+  EXPECT_FALSE(platform::ReplaceFileContents(folder / "dir", "z"));
+  EXPECT_FALSE(platform::ReplaceFileContents(folder / "none/cfg", "z"));
+  EXPECT_FALSE(platform::ReplaceFileContents(folder / "dir/", "z"));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 4u);  // cfg, fresh, link, dir
+}
+
+}  // namespace
+}  // namespace zf_test

@@ -1,0 +1,140 @@
+// Media file information by extension and ID3 version 1 tag, and the credits screen.
+#include "app/zfinfo.h"
+#include "platform/cp1252.h"
+#include "tests/app/app_fixture.h"
+
+namespace zf_test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1252(utf8); }
+
+TEST(FileExtensionTest, TheExtensionIsAfterTheLastDotOfTheFileName) {
+  const struct {
+    const char* name;
+    const char* extension;
+  } cases[] = {
+      {"/musicas.velhas/faixa.mp3", "MP3"},  // a dotted folder does not count
+      {"faixa.Mp3", "MP3"},
+      {"arquivo.tar.gz", "GZ"},
+      {"MP3", "MP3"},  // no dot: the whole name
+      {"/a.b/arquivo", "ARQUIVO"},
+      {"nome.\xE7\xE3o", "\xC7\xC3O"},  // upper-cased with the accented letters
+      {"faixa.", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileExtension(c.name), c.extension) << c.name;
+}
+
+TEST(FileExtensionTest, EachExtensionHasItsLine) {
+  EXPECT_EQ(DescribeExtension("JPEG"), Cp("Imagem no formato JPG"));
+  EXPECT_EQ(DescribeExtension("JPG"), Cp("Imagem no formato JPG"));
+  EXPECT_EQ(DescribeExtension("RM"), Cp("Áudio/vídeo no formato Real Media"));
+  EXPECT_EQ(DescribeExtension("RMVB"), Cp("Áudio/vídeo no formato Real Media"));
+  EXPECT_EQ(DescribeExtension("3GP"), Cp("Vídeo para dispositivos móveis no formato 3GP"));
+  EXPECT_EQ(DescribeExtension("AAC"), Cp("Áudio no formato AAC"));
+  EXPECT_EQ(DescribeExtension("aac"), Cp("Formato de arquivo desconhecido."));
+  EXPECT_EQ(DescribeExtension("TXT"), Cp("Formato de arquivo desconhecido."));
+  EXPECT_EQ(DescribeExtension("MP3"), "");
+}
+
+// The last 128 bytes of a tagged file: "TAG", then the fields at their offsets.
+std::vector<uint8_t> Tagged(size_t audio_bytes, const std::string& title, const std::string& artist,
+                            const std::string& year, const std::string& comment) {
+  std::vector<uint8_t> file(audio_bytes, 0xFF);
+  std::vector<uint8_t> tag(128, 0);
+  auto put = [&](size_t at, const std::string& text) {
+    std::copy(text.begin(), text.end(), tag.begin() + static_cast<long>(at));
+  };
+  put(0, "TAG");
+  put(3, title);
+  put(33, artist);
+  put(63, "Album is never told");
+  put(93, year);
+  put(97, comment);
+  tag[127] = 12;
+  file.insert(file.end(), tag.begin(), tag.end());
+  return file;
+}
+
+class InfoTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    StartSpeechHere();
+  }
+};
+
+TEST_F(InfoTest, TheTagsFieldsAreToldUpToTheirFirstNul) {
+  // A title filled with blanks keeps them; an empty year is left out; the comment fills its 30.
+  const std::string path =
+      WriteFile("faixa.mp3", Tagged(1000, Cp("Canção  "), "Artista X", "", std::string(30, 'c')));
+  DescribeNamedFile(path);
+  EXPECT_EQ(Screen(), (Rows{Cp("Arquivo de áudio MP3"), "", Cp("Informações sobre o arquivo"), "",
+                            Cp("Título: Canção"), "Artista: Artista X",
+                            Cp("Comentários: ") + std::string(30, 'c')}));
+}
+
+TEST_F(InfoTest, AFileWithoutATagOrTooShortForOneSaysSo) {
+  const std::string no_tag = WriteFile("a.mp3", std::vector<uint8_t>(500, 0xFF));
+  const std::string tiny = WriteFile("b.MP3", std::vector<uint8_t>(10, 'T'));
+  const std::string empty = WriteFile("c.mp3", {});
+  const std::string only_tag = WriteFile("d.mp3", Tagged(0, "T", "", "1999", ""));
+  const Rows none = {Cp("Arquivo de áudio MP3"), "",
+                     Cp("Informações do arquivo não estão disponíveis.")};
+  for (const std::string& file : {no_tag, tiny, empty}) {
+    SCOPED_TRACE(file);
+    ClearConsole();
+    DescribeNamedFile(file);
+    EXPECT_EQ(Screen(), none);
+  }
+  ClearConsole();
+  DescribeNamedFile(only_tag);
+  EXPECT_EQ(Screen(), (Rows{Cp("Arquivo de áudio MP3"), "", Cp("Informações sobre o arquivo"), "",
+                            Cp("Título: T"), "Ano: 1999"}));
+}
+
+TEST_F(InfoTest, NamesThatAreNotFilesAndOtherFormats) {
+  const std::string video = WriteFile("filme.rmvb", {1});
+  std::filesystem::create_directories(dir_ / "pasta.mp3");
+  const struct {
+    std::string name;
+    Rows screen;
+  } cases[] = {
+      {"", {}},
+      {(dir_ / "nada.wav").string(), {Cp("Arquivo não existe.")}},
+      {(dir_ / "pasta.mp3").string(), {Cp("Arquivo não existe.")}},
+      {video, {Cp("Áudio/vídeo no formato Real Media")}},
+      {WriteFile("notas.txt", {1}), {"Formato de arquivo desconhecido."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearConsole();
+    audio.ClearRecords();
+    DescribeNamedFile(c.name);
+    EXPECT_EQ(Screen(), c.screen);
+    EXPECT_EQ(audio.blocks().empty(), c.screen.empty());  // what is written is spoken
+  }
+}
+
+TEST_F(InfoTest, TheCreditsNameThisProgramAndReturnAtOnce) {
+  ShowCredits();  // would throw if it waited for a key
+  const Rows screen = Screen();
+  ASSERT_GE(screen.size(), 17u);
+  EXPECT_EQ(screen[0], Cp("Zentaflux - Conversor multimídia"));
+  EXPECT_EQ(screen[1], "");
+  EXPECT_EQ(screen[2], Cp("Zentaflux - Conversor multimídia - Versão 4.6"));
+  EXPECT_EQ(screen[3], "");
+  EXPECT_EQ(screen[4], Cp("Créditos"));
+  EXPECT_NE(screen[6].find(" (desenvolvedor e programador)"), std::string::npos);
+  EXPECT_NE(screen[7].find(Cp(" (distribuição vocal)")), std::string::npos);
+  EXPECT_EQ(screen[9], Cp("Página do Zentaflux na Web:"));
+  EXPECT_EQ(screen[12],
+            Cp("Em caso de dúvida, sugestão, crítica ou reporte de bugs, envie um e-mail"));
+  EXPECT_EQ(screen[13], Cp("para os seguintes endereços:"));
+  EXPECT_NE(screen[15].find('@'), std::string::npos);
+  EXPECT_NE(screen[16].find('@'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zf_test
