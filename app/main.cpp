@@ -11,8 +11,11 @@
 #include "platform/posix/posix_system.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "speech/dialogs/kxpopup.h"
+#include "speech/dialogs/videoquil.h"
 #include "speech/kxfala.h"
 #include "speech/kxinter.h"
+#include "speech/kxnumero.h"
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
@@ -25,6 +28,28 @@ namespace {
 void Start(void (*initialize)(), void (*finalize)()) {
   initialize();
   if (finalize != nullptr) platform::AddEndHandler(finalize);
+}
+
+// A small menu on Up or Down, until the application's own menus exist.
+void ShowDemoMenu() {
+  ReserveLines(4);
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 30, 3, 1);
+  AddPopupItem("", "Ouvir a hora");
+  AddPopupItem("", "Ouvir a data");
+  AddPopupItem("", "Revisar a tela");
+  switch (RunPopupMenu()) {
+    case 1:
+      SpeakCurrentTime();
+      break;
+    case 2:
+      SpeakCurrentDate();
+      break;
+    case 3:
+      ReviewScreen();
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -55,6 +80,7 @@ int main() {
   SetConsoleTitle("Zentaflux");
   ClearConsole();
   WriteLineAndSpeak("Bem-vindo ao Zentaflux. Digite um texto e tecle ENTER para ouvi-lo.");
+  WriteLineAndSpeak("Ctrl+Alt+F9 revisa a tela; as setas abrem um menu.");
   // What is missing is said on the screen (the speech goes on through what is there).
   if (!audio_system.HasRealDevice()) {
     std::cout << "Aviso: nenhum dispositivo de som p\xF4"
@@ -72,7 +98,11 @@ int main() {
     // Each key is echoed and spoken at once; a key stops the echo of the one before.
     uint8_t key = 0, code = 0;
     ReadCharEcho(key, code);
-    if (key == 13) {
+    if (key == 0 && code == 102 && LastKeyHeld(platform::VK_MENU)) {
+      ReviewScreen();  // Ctrl+Alt+F9
+    } else if (key == 0 && (code == 72 || code == 80)) {
+      ShowDemoMenu();
+    } else if (key == 13) {
       std::cout << "\r\n" << std::flush;
       SpeakText(line);
       line.clear();

@@ -26,8 +26,26 @@ int32_t ConfiguredEngineType = 5;
 bool EngineUtterancePending = true;
 bool SpeechStopRequested = false;
 bool TypingEcho = true;
+SpeechTraceProc SpeechTrace = nullptr;
 
 namespace {
+
+// Reports one outside call to SpeechTrace; the calls made while it runs are the front's own.
+class TracedCall {
+ public:
+  // `event` makes the report's text, only when someone watches.
+  template <typename MakeEvent>
+  explicit TracedCall(MakeEvent event) {
+    if (SpeechTrace != nullptr && depth_ == 0) SpeechTrace(event());
+    ++depth_;
+  }
+  ~TracedCall() { --depth_; }
+  TracedCall(const TracedCall&) = delete;
+  TracedCall& operator=(const TracedCall&) = delete;
+
+ private:
+  static inline int depth_ = 0;
+};
 
 constexpr uint32_t kFamilyRate = 11025;
 constexpr size_t kHeader = 44;
@@ -253,6 +271,7 @@ void WaitEngineUtterance() {
 }
 
 void SpeakText(const std::string& text) {
+  const TracedCall traced([&] { return "text:" + text; });
   if (SpeechEngineOpen) {
     WaitWhileSpeaking();
     if (!IsKeyWaiting()) {
@@ -265,6 +284,7 @@ void SpeakText(const std::string& text) {
 }
 
 void SpeakChar(uint8_t character) {
+  const TracedCall traced([&] { return std::string("char:") + static_cast<char>(character); });
   WaitEngineUtterance();
   const std::string path = CharacterSoundPath(character);
 #if ZF_CLASSIC
@@ -279,6 +299,7 @@ void SpeakChar(uint8_t character) {
 }
 
 void SpellText(const std::string& text) {
+  const TracedCall traced([&] { return "spell:" + text; });
   for (size_t i = 0; i < text.size(); ++i) {
     if (i > 0 && IsKeyWaiting()) break;
     SpeakChar(static_cast<uint8_t>(text[i]));
@@ -286,6 +307,7 @@ void SpellText(const std::string& text) {
 }
 
 void PlayMessageWave(const std::string& identifier) {
+  const TracedCall traced([&] { return "wave:" + identifier; });
   WaitEngineUtterance();
   PlayWaveFile(MessageWavePath(identifier));
 }
@@ -301,6 +323,7 @@ void PlayWaveImageAndWait(const uint8_t* image) {
 }
 
 void PlayClick() {
+  const TracedCall traced([&] { return std::string("click"); });
   WaitEngineUtterance();
   const uint8_t saved_cut = WaveCutMode;
   WaveCutMode = 0;
@@ -311,6 +334,7 @@ void PlayClick() {
 }
 
 void PlayBeep() {
+  const TracedCall traced([&] { return std::string("beep"); });
   WaitEngineUtterance();
   while (IsKeyWaiting()) WaitForKey();  // type-ahead would cut the beep off at once
   static constexpr uint8_t kCycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};

@@ -46,6 +46,13 @@ std::string UpperCaseNoAccents(const std::string& text);
 void SpeakPunctuation(const std::string& text);
 void PauseInterruptible(int32_t milliseconds);
 
+// What the entry points are asked to say, for tests and tools that watch the program: each
+// call from outside the speech front, in order, as "text:<text>", "char:<character>",
+// "spell:<text>", "wave:<identifier>", "click" or "beep" (the calls the front makes to itself
+// while it speaks are not reported). Null: nobody watches.
+using SpeechTraceProc = void (*)(const std::string& event);
+extern SpeechTraceProc SpeechTrace;
+
 // The path of an identifier's recording.
 std::string MessageWavePath(const std::string& identifier);
 

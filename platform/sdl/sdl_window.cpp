@@ -360,8 +360,14 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const uint8_t mods = ModsOf(e.key.keysym.mod);
+      uint8_t mods = ModsOf(e.key.keysym.mod);
       const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods, e.key.keysym.mod);
+      // Linux desktops keep Ctrl+Alt with a function key for switching consoles: Ctrl+Shift
+      // with it stands for Ctrl+Alt (the screen review's Ctrl+Alt+F9, the Braille modes).
+      if (vk >= VK_F1 && vk <= VK_F12 &&
+          (mods & (kModCtrl | kModShift | kModAlt)) == (kModCtrl | kModShift)) {
+        mods = kModCtrl | kModAlt;
+      }
       if (e.type == SDL_KEYDOWN) text_mods_ = mods;
       if (vk == 0) return;
       const bool alt_only = (mods & kModAlt) && !(mods & kModCtrl);

@@ -130,6 +130,7 @@ struct SdlKeyCase {
   const char* text;   // the text SDL types with it, or null
   uint16_t mod_then;  // the modifier state when the events are read
   std::vector<uint8_t> queued;
+  int alt_held = -1;  // 1 or 0: whether the last key taken tells Alt held; -1 unchecked
 };
 
 TEST_F(SdlBackendTest, KeysArriveAsTheKeyHandlingExpects) {
@@ -155,6 +156,12 @@ TEST_F(SdlBackendTest, KeysArriveAsTheKeyHandlingExpects) {
       {"Ctrl+keypad 7 without Num Lock", SDLK_KP_7, KMOD_LCTRL, nullptr, 0, {0, 119}},
       {"keypad 8 with Num Lock", SDLK_KP_8, KMOD_NUM, "8", KMOD_NUM, {'8'}},
       {"a typed before Alt was pressed", SDLK_a, 0, "a", KMOD_LALT, {'a'}},
+      // Desktops keep Ctrl+Alt with a function key: Ctrl+Shift stands for it.
+      {"Ctrl+Shift+F9 as Ctrl+Alt+F9", SDLK_F9, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 0, {0, 102}, 1},
+      {"Ctrl+F9", SDLK_F9, KMOD_LCTRL, nullptr, 0, {0, 102}, 0},
+      {"Shift+F9", SDLK_F9, KMOD_LSHIFT, nullptr, 0, {0, 67}, 0},
+      {"Ctrl+Shift+F12 as a Braille mode key", SDLK_F12, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 0, {}},
+      {"Ctrl+Shift+Insert", SDLK_INSERT, KMOD_LCTRL | KMOD_LSHIFT, nullptr, 0, {0, 255}, 0},
   };
   for (const SdlKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +185,9 @@ TEST_F(SdlBackendTest, KeysArriveAsTheKeyHandlingExpects) {
     while (IsKeyWaiting()) keys.push_back(WaitForKey());
     SDL_SetModState(KMOD_NONE);
     EXPECT_EQ(keys, c.queued);
+    if (c.alt_held >= 0) {
+      EXPECT_EQ(LastKeyHeld(platform::VK_MENU), c.alt_held == 1);
+    }
   }
 }
 

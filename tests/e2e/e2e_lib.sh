@@ -1,0 +1,118 @@
+# The end-to-end harness: runs the real program under a private X server and talks to it as a
+# user would. Sourced by each tests/e2e/*_test.sh; see tests/e2e/README.md.
+#
+#   e2e_start PROGRAM       a fresh X server, home and settings folder; the program started
+#                           there and its window found (E2E_DIR, E2E_PID, E2E_WINDOW)
+#   e2e_type TEXT           types the text into the program's window
+#   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
+#   e2e_clipboard           prints the clipboard's text in Windows-1252, one byte a character
+#                           as the program holds it (empty when nobody holds a text)
+#   e2e_wait_clipboard CMP TIMEOUT [STEP...]
+#                           waits until `CMP` (a function given the clipboard as $1) succeeds,
+#                           repeating the keys STEP every few seconds meanwhile; fails after
+#                           TIMEOUT seconds
+#   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
+# Everything started is ended by its process id when the test ends, however it ends.
+set -euo pipefail
+
+E2E_SKIP=77  # the code CTest reads as "skipped"
+
+e2e_need() {
+  local tool package missing=""
+  for tool in Xvfb:xvfb xdotool:xdotool xclip:xclip; do
+    command -v "${tool%%:*}" >/dev/null || missing="$missing ${tool#*:}"
+  done
+  if [ -n "$missing" ]; then
+    echo "SKIP: missing packages:$missing (scripts/packages.txt installs them)"
+    exit "$E2E_SKIP"
+  fi
+}
+
+e2e_stop() {
+  local pid
+  for pid in ${E2E_PID:-} ${E2E_XPID:-}; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in ${E2E_PID:-} ${E2E_XPID:-}; do
+    # Ended by its id; a program that ignores the request is killed after 10 s.
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  if [ -n "${E2E_DIR:-}" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_DIR"; fi
+}
+
+e2e_fail() {
+  echo "FAIL: $*"
+  if [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/program.log" ]; then
+    echo "--- program log"
+    tail -n 20 "$E2E_DIR/program.log"
+  fi
+  exit 1
+}
+
+# Polls `command...` every 0.2 s until it succeeds; false after `seconds`.
+e2e_poll() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+e2e_start() {
+  local program=$1
+  [ -x "$program" ] || e2e_fail "no program at $program"
+  e2e_need
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zf-e2e.XXXXXX")
+  trap e2e_stop EXIT
+  mkdir -p "$E2E_DIR/home" "$E2E_DIR/config"
+  # The server picks a free display itself and writes its number when it is ready.
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
+    >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_XPID=$!
+  e2e_poll 60 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
+  export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
+  (
+    cd "$E2E_DIR/home"
+    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_DIR/config" SDL_AUDIODRIVER=disk \
+      SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
+      exec "$program"
+  ) >"$E2E_DIR/program.log" 2>&1 &
+  E2E_PID=$!
+  E2E_WINDOW=""
+  e2e_find_window() {
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
+    E2E_WINDOW=$(xdotool search --pid "$E2E_PID" 2>/dev/null | head -n 1)
+    [ -n "$E2E_WINDOW" ]
+  }
+  e2e_poll 60 e2e_find_window || e2e_fail "no window of the program in 60 s"
+  # No window manager runs: give the window the keyboard focus directly.
+  xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
+}
+
+e2e_type() { xdotool type --window "$E2E_WINDOW" --delay 60 -- "$1"; }
+
+e2e_key() { xdotool key --window "$E2E_WINDOW" --delay 100 "$@"; }
+
+e2e_clipboard() {
+  timeout 10 xclip -o -selection clipboard 2>/dev/null | iconv -f UTF-8 -t CP1252 2>/dev/null ||
+    true
+}
+
+e2e_wait_clipboard() {
+  local check=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds)) next_step=0
+  while :; do
+    if [ $# -gt 0 ] && [ "$SECONDS" -ge "$next_step" ]; then
+      e2e_key "$@"
+      next_step=$((SECONDS + 3))
+    fi
+    "$check" "$(e2e_clipboard)" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended"
+    sleep 0.3
+  done
+}
