@@ -9,7 +9,24 @@
 namespace {
 
 constexpr MessageEntry kMessages[] = {
+#define MESSAGE(identifier, line_end, text) {identifier, line_end, text},
+#define RECORDING(identifier, text)
 #include "zfmsg_table.inc"
+#undef MESSAGE
+#undef RECORDING
+};
+
+struct RecordingEntry {
+  const char* identifier;
+  const char* text;
+};
+
+constexpr RecordingEntry kRecordings[] = {
+#define MESSAGE(identifier, line_end, text)
+#define RECORDING(identifier, text) {identifier, text},
+#include "zfmsg_table.inc"
+#undef MESSAGE
+#undef RECORDING
 };
 
 }  // namespace
@@ -21,6 +38,13 @@ const MessageEntry* FindMessage(const std::string& identifier) {
     if (identifier == entry.identifier) return &entry;
   }
   return nullptr;
+}
+
+std::string RecordingText(const std::string& identifier) {
+  for (const RecordingEntry& entry : kRecordings) {
+    if (identifier == entry.identifier) return entry.text;
+  }
+  return {};
 }
 
 void SayMessage(const std::string& identifier) {

@@ -18,6 +18,10 @@ std::span<const MessageEntry> MessageTable();
 // The entry of `identifier` (exact, case-sensitive), or nullptr.
 const MessageEntry* FindMessage(const std::string& identifier);
 
+// The text of a recording that has no table entry (a menu item such as ZFOP1), as the menu
+// shows it; empty for an identifier the message file does not list so.
+std::string RecordingText(const std::string& identifier);
+
 // Writes the identifier's text (with or without a line end, as the table says), then plays the
 // recording of that name from the sound folder, or speaks the text when there is none. An
 // identifier the table lacks writes and speaks an invalid-message line instead.

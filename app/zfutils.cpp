@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "app/zfmsg.h"
 #include "console/kxcrt.h"
+#include "console/minireg.h"
 #include "platform/system.h"
+#include "speech/dialogs/kxpopup.h"
 #include "speech/kxfala.h"
 #include "speech/kxsettings.h"
 
@@ -19,6 +22,14 @@ std::string FfplayPath;
 namespace {
 
 constexpr char kSeparator = platform::kPathSeparator;
+constexpr int kFavouriteCount = 50;
+constexpr size_t kFavouriteLabelLength = 99;
+constexpr char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+
+std::string FavouriteValue(int n) {
+  return ReadFamilySetting("PREFERIDOS", "DIRPREF" + std::to_string(n));
+}
 
 // The position of the last separator before the text's last character, or npos.
 size_t LastSeparatorBeforeEnd(const std::string& text) {
@@ -136,6 +147,40 @@ bool CopyFolderTree(const std::string& source, const std::string& destination) {
   int failures = 0;
   CopyEntry(from, into / name, failures);
   return failures == 0;
+}
+
+void ChooseFavouriteFolder(std::string& folder) {
+  std::cout << "\r\n" << std::flush;
+  int count = 0;
+  for (int n = 1; n <= kFavouriteCount; ++n) count += !FavouriteValue(n).empty();
+  OpenPopupMenu(49, GetCursorRow(), 50, count, 4);
+  std::vector<std::string> folders;
+  for (int n = 1; n <= kFavouriteCount; ++n) {
+    const std::string value = FavouriteValue(n);
+    if (value.empty()) continue;
+    const size_t comma = value.find(',');
+    folders.push_back(comma == std::string::npos ? std::string() : value.substr(0, comma));
+    const std::string label = comma == std::string::npos ? value : value.substr(comma + 1);
+    AddPopupItem("", label.substr(0, kFavouriteLabelLength));
+  }
+  SortPopupItems();
+  const int32_t choice = RunPopupMenu();
+  std::string chosen =
+      choice >= 1 && choice <= static_cast<int32_t>(folders.size()) ? folders[choice - 1] : "";
+  if (!chosen.empty() && chosen[0] == '*') {
+    std::string special;
+    chosen =
+        ReadRegistryText(RegistryRoot::kCurrentUser, kShellFoldersKey + chosen.substr(1), special)
+            ? special
+            : std::string();
+  }
+  if (chosen.empty()) return;
+  // The folder as the system spells it (links resolved); the current folder is not changed.
+  std::error_code ec;
+  const fs::path full = fs::canonical(platform::NativePath(chosen), ec);
+  if (ec || !fs::is_directory(full, ec)) return;
+  folder = platform::ProgramText(full.string());
+  if (folder.back() != kSeparator) folder += kSeparator;
 }
 
 bool LocateConverterTools() {

@@ -48,6 +48,12 @@ bool IsExistingFolder(const std::string& name);
 // `source`.
 bool CopyFolderTree(const std::string& source, const std::string& destination);
 
+// Offers the favourite folders of [PREFERIDOS] DIRPREF1..50 ("folder,label"; a folder "*NAME"
+// is the user's special folder NAME, such as *Personal or *My Music) in a pop-up menu; a chosen
+// folder that exists is stored in `folder` as its full path with a final "/". Otherwise (ESC,
+// no favourites, a missing folder) `folder` keeps its value. Says nothing itself.
+void ChooseFavouriteFolder(std::string& folder);
+
 // Reads [ZENTAFLUX] FFMPEG and FFPLAY (defaults /usr/bin/ffmpeg and /usr/bin/ffplay) into
 // FfmpegPath and FfplayPath; true when both name existing files.
 bool LocateConverterTools();

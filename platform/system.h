@@ -117,6 +117,12 @@ std::string InstalledDataFolder();
 // The user's settings home: $XDG_CONFIG_HOME when set to an absolute path, else $HOME/.config;
 // empty when neither can be found.
 std::string UserConfigFolder();
+// The folder standing in for one of the user's shell folders of the registry (value names in
+// any letter case): AppData is the settings home; Desktop, Personal, My Music, My Video, My
+// Pictures, Templates and the Downloads folder's identifier are the XDG user directories that
+// user-dirs.dirs in the settings home names, else the usual folder under $HOME. False for any
+// other name, or without a home.
+bool UserShellFolder(const std::string& value_name, std::string& folder);
 
 // ---- Files: names are program texts, the file system's are UTF-8 ---------------------------
 

@@ -36,10 +36,9 @@ bool FakeSystem::QueryRegistryValue(RegistryHive hive, const std::string& key_pa
     data = it->second.bytes;
     return true;
   }
+  std::string folder;
   if (hive == RegistryHive::kCurrentUser && key == UpperAscii(kShellFoldersKey) &&
-      UpperAscii(value_name) == "APPDATA") {
-    const std::string folder = UserConfigFolder();
-    if (folder.empty()) return false;
+      UserShellFolder(value_name, folder)) {
     type = kRegistryString;
     data = folder + '\0';
     return true;

@@ -43,8 +43,8 @@ class FakeSystem : public System {
   void set_program_path(std::string path) { program_path_ = std::move(path); }
 
   // Registry. A string value is stored with its terminating zero, as the registry does; an
-  // empty value name is the key's default value. Without a value set, AppData under the shell
-  // folders key answers UserConfigFolder(), as on the real system.
+  // empty value name is the key's default value. The user's shell folders that no test set
+  // answer as on the real system (UserShellFolder: the XDG folders).
   void SetRegistryString(RegistryHive hive, const std::string& key_path,
                          const std::string& value_name, const std::string& text);
   void SetRegistryValue(RegistryHive hive, const std::string& key_path,

@@ -3,9 +3,7 @@
 // process.cpp.
 #include "platform/posix/posix_system.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -20,76 +18,6 @@ constexpr std::string_view kShellFoldersKeyUpper =
     "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER\\SHELL FOLDERS";
 constexpr std::string_view kMbrolaDatabasesKey = "SOFTWARE\\TCTS\\MBROLA\\DATABASES\\";
 constexpr const char* kMbrolaVoicesFolder = "/usr/share/mbrola";
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string HomeFolder() { return Environment("HOME"); }
-
-// A user's shell folder and the XDG user directory standing in for it.
-struct ShellFolder {
-  std::string_view value_name;  // upper case
-  const char* xdg_key;          // in user-dirs.dirs; null: the settings home itself
-  const char* default_name;     // under $HOME when user-dirs.dirs does not say
-};
-constexpr ShellFolder kShellFolders[] = {
-    {"APPDATA", nullptr, nullptr},
-    {"DESKTOP", "XDG_DESKTOP_DIR", "Desktop"},
-    {"PERSONAL", "XDG_DOCUMENTS_DIR", "Documents"},
-    {"MY MUSIC", "XDG_MUSIC_DIR", "Music"},
-    {"MY VIDEO", "XDG_VIDEOS_DIR", "Videos"},
-    {"MY PICTURES", "XDG_PICTURES_DIR", "Pictures"},
-    {"TEMPLATES", "XDG_TEMPLATES_DIR", "Templates"},
-    {"{374DE290-123F-4565-9164-39C4925E467B}", "XDG_DOWNLOAD_DIR", "Downloads"},
-};
-
-// The folder user-dirs.dirs names for `key` ("$HOME/..." or an absolute path), empty when the
-// file or the line is missing.
-std::string XdgUserDir(const char* key) {
-  std::string config = UserConfigFolder();
-  if (config.empty()) return {};
-  std::ifstream file(config + "/user-dirs.dirs");
-  std::string line;
-  const std::string prefix = std::string(key) + "=";
-  while (std::getline(file, line)) {
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0) continue;
-    std::string value = line.substr(start + prefix.size());
-    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
-    }
-    if (value.rfind("$HOME", 0) == 0) {
-      std::string home = HomeFolder();
-      if (home.empty()) return {};
-      value = home + value.substr(5);
-    }
-    if (value.empty() || value.front() != '/') return {};
-    while (value.size() > 1 && value.back() == '/') value.pop_back();
-    return value;
-  }
-  return {};
-}
-
-bool ShellFolderPath(const std::string& value_name, std::string& path) {
-  const std::string wanted = UpperAscii(value_name);
-  for (const ShellFolder& folder : kShellFolders) {
-    if (folder.value_name != wanted) continue;
-    if (folder.xdg_key == nullptr) {
-      path = UserConfigFolder();
-    } else {
-      path = XdgUserDir(folder.xdg_key);
-      if (path.empty()) {
-        std::string home = HomeFolder();
-        if (!home.empty()) path = home + "/" + folder.default_name;
-      }
-    }
-    return !path.empty();
-  }
-  return false;
-}
 
 // A voice name is one plain path component (letters, digits, "_" and "-").
 bool IsPlainVoiceName(std::string_view voice) {
@@ -137,18 +65,17 @@ bool PosixSystem::QueryRegistryValue(RegistryHive hive, const std::string& key_p
                                      const std::string& value_name, uint32_t& type,
                                      std::string& data) {
   if (!RegistryKeyExists(hive, key_path)) return false;
-  std::string path;
   if (hive == RegistryHive::kCurrentUser) {
-    if (!ShellFolderPath(value_name, path)) return false;
+    if (!UserShellFolder(value_name, data)) return false;
   } else {
     if (!value_name.empty()) return false;  // a voice key holds only its default value
     std::string_view voice = std::string_view(key_path).substr(kMbrolaDatabasesKey.size());
     while (!voice.empty() && voice.back() == '\\') voice.remove_suffix(1);
-    path = MbrolaVoiceFile(voice);
+    const std::string path = MbrolaVoiceFile(voice);
     if (path.empty()) return false;
+    data = ProgramText(path);
   }
   type = kRegistryString;
-  data = ProgramText(path);
   data.push_back('\0');
   return true;
 }

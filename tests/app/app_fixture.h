@@ -1,6 +1,5 @@
-// Shared by the application's tests: the fake window, sound device and clock, the console and
-// speech started over the built family voice, a settings file naming a sound folder of test
-// recordings, and helpers that read what the program wrote and played.
+// Shared by the application's tests: the dialogs' fixture with the application's settings, test
+// recordings, the screen as text, and a folder made read-only.
 #ifndef ZENTAFLUX_TESTS_APP_APP_FIXTURE_H_
 #define ZENTAFLUX_TESTS_APP_APP_FIXTURE_H_
 
@@ -11,13 +10,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "speech/kxfala.h"
-#include "speech/kxtradut.h"
-#include "tests/wave/wave_fixture.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 namespace zf_test {
 
@@ -62,56 +58,37 @@ class ReadOnlyFolder {
   bool works_ = false;
 };
 
-class AppFixture : public WaveFixture {
+// The dialogs' fixture (speech started, the speech trace, a key script typed as the program
+// waits) with the application's settings: the sound folder of the test as its home folder.
+class AppFixture : public DialogFixture {
  protected:
   void SetUp() override {
-    WaveFixture::SetUp();
-    const char* stage = std::getenv("ZF_STAGE_DIR");
-    stage_ = stage != nullptr ? stage : "";
-    sounds_ = (dir_ / "som").string();
-    std::filesystem::create_directories(sounds_);
+    DialogFixture::SetUp();
+    if (IsSkipped()) return;
     WriteSettings("");
-    InitializeSpeech();
-  }
-  void TearDown() override {
-    CloseDiphoneSynthesizer();
-    FinalizeSpeech();
-    WaveFixture::TearDown();
   }
 
-  // The family settings file: the built voice, the sound folder of the test, then `more`.
+  // The family settings file: the built voice, the test's sound folder, then `more`.
   void WriteSettings(const std::string& more) {
-    const std::string share = stage_ + "/share/zentaflux";
+    const char* stage = std::getenv("ZF_STAGE_DIR");
+    const std::string share = std::string(stage != nullptr ? stage : "") + "/share/zentaflux";
     settings_home.Write("Quilar/Quilar.ini",
                         "[TRADUTOR]\nDIRLETRAS=" + share + "/letras\nDIRDIFONES=" + share +
                             "/difones\n[ZENTAFLUX]\nDIRZENTAFLUX=" + sounds_ + "\n" + more);
   }
 
-  // A recording in the sound folder whose samples all have `value` (1 to 100), so that the
-  // blocks the device receives tell it apart.
-  void AddRecording(const std::string& identifier, uint8_t value) {
-    WriteFile("som/" + identifier + ".wav", Wave(11025, 8, 1, std::vector<uint8_t>(40, value)));
-    recordings_[value] = identifier;
+  // A short recording in the sound folder.
+  void AddRecording(const std::string& identifier) {
+    WriteFile("som/" + identifier + ".wav", Wave(11025, 8, 1, std::vector<uint8_t>(40, 100)));
   }
 
-  void StartSpeechHere() {
-    StartSpeech(3, sounds_);
-    audio.ClearRecords();
-  }
-
-  // What was heard, in order: the test recordings by name, "~" for any other sound.
-  std::vector<std::string> Heard() const { return RecordingTrace(audio, recordings_); }
-
-  // The screen's rows 1 to 25 as text, trailing blanks removed, empty rows at the end left out.
+  // The screen's rows as text, trailing blanks removed, empty rows at the end left out.
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
     for (int row = 0; row < 25; ++row) rows.push_back(ws.RowText(row));
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
-
-  std::string stage_, sounds_;
-  std::map<int, std::string> recordings_;
 };
 
 }  // namespace zf_test

@@ -30,7 +30,6 @@ class ConfigTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     InitializeConfig();
-    StartSpeechHere();
   }
   void TearDown() override {
     FinalizeConfig();

@@ -58,7 +58,6 @@ TEST_F(HelpersTest, HeaderAndCaption) {
 }
 
 TEST_F(HelpersTest, CheckInputFileSaysWhyANameIsRefused) {
-  StartSpeechHere();
   const std::string file = WriteFile("entrada.wav", {1, 2, 3});
   const struct {
     std::string name;
@@ -134,11 +133,10 @@ TEST_F(HelpersTest, ConverterToolsMustBothBeFiles) {
 }
 
 TEST_F(HelpersTest, EndProgramSaysGoodbyePlaysTheClosingSoundAndEnds) {
-  AddRecording("ZFFIM", 11);
-  AddRecording("e_end", 12);
-  StartSpeechHere();
+  AddRecording("ZFFIM");
+  AddRecording("e_end");
   EXPECT_THROW(EndProgram(), platform::HaltRequested);
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"ZFFIM", "e_end"}));
+  EXPECT_EQ(Said(), (Trace{"wave:ZFFIM", "wave:e_end"}));
   EXPECT_FALSE(ws.window_exists());
 }
 
@@ -168,6 +166,56 @@ TEST(ReplaceFileContentsTest, ReplacesWholeOrLeavesTheOldFile) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.path())) ++entries;
   EXPECT_EQ(entries, 4u);  // cfg, fresh, link, dir
+}
+
+}  // namespace
+}  // namespace zf_test
+
+namespace zf_test {
+namespace {
+
+class FavouritesTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    std::filesystem::create_directories(dir_ / "musica");
+    std::filesystem::create_directories(dir_ / "docs");
+    settings_home.Write("user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + dir_.string() + "/docs\"\n");
+    WriteSettings("[PREFERIDOS]\nDIRPREF1=" + dir_.string() + "/./musica/,M\xFAsicas\nDIRPREF3=" +
+                  "*Personal,Documentos\nDIRPREF5=semvirgula\nDIRPREF7=" + dir_.string() +
+                  "/nada,Nada\nDIRPREF50=*Nenhuma,Pasta especial desconhecida\n");
+    real_ = std::filesystem::canonical(dir_).string();
+  }
+  // Chooses with the keys typed so far, starting from `folder`.
+  std::string Choose(std::string folder = "/antes") {
+    ChooseFavouriteFolder(folder);
+    EXPECT_TRUE(ScriptDone());
+    return folder;
+  }
+  std::string real_;
+};
+
+TEST_F(FavouritesTest, TheChosenFolderComesBackFullWithAFinalSeparator) {
+  // Sorted by label, accents folded: Documentos, Músicas, Nada, Pasta..., semvirgula.
+  Enter();
+  EXPECT_EQ(Choose(), real_ + "/docs/");
+  Key(platform::VK_DOWN).Enter();
+  EXPECT_EQ(Choose(), real_ + "/musica/");
+}
+
+TEST_F(FavouritesTest, NothingChosenOrNothingThereKeepsTheFolder) {
+  const int downs[] = {2, 3, 4};  // a missing folder, an unknown special folder, no comma
+  for (int down : downs) {
+    SCOPED_TRACE(down);
+    for (int i = 0; i < down; ++i) Key(platform::VK_DOWN);
+    Enter();
+    EXPECT_EQ(Choose(), "/antes");
+  }
+  Esc();
+  EXPECT_EQ(Choose(), "/antes");
+  WriteSettings("");  // no favourites at all: an empty menu
+  Enter();
+  EXPECT_EQ(Choose(), "/antes");
 }
 
 }  // namespace

@@ -59,10 +59,6 @@ std::vector<uint8_t> Tagged(size_t audio_bytes, const std::string& title, const 
 
 class InfoTest : public AppFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    StartSpeechHere();
-  }
 };
 
 TEST_F(InfoTest, TheTagsFieldsAreToldUpToTheirFirstNul) {
@@ -110,10 +106,10 @@ TEST_F(InfoTest, NamesThatAreNotFilesAndOtherFormats) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ClearConsole();
-    audio.ClearRecords();
+    ClearTrace();
     DescribeNamedFile(c.name);
     EXPECT_EQ(Screen(), c.screen);
-    EXPECT_EQ(audio.blocks().empty(), c.screen.empty());  // what is written is spoken
+    EXPECT_EQ(Said().size(), c.screen.size());  // what is written is spoken
   }
 }
 

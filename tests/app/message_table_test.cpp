@@ -56,6 +56,9 @@ TEST(MessageTableTest, TheTableIsTheMessageFileInWindows1252) {
     EXPECT_EQ(entry->line_end, f.line_end) << f.identifier;
     EXPECT_STREQ(entry->text, f.text);
   }
+  EXPECT_EQ(RecordingText("ZFOP1"), "  C - Converter um arquivo");
+  EXPECT_EQ(RecordingText("ZFGDOP1"), "  A - Apagar disco regrav\xE1vel");
+  EXPECT_EQ(RecordingText("ZFINIC"), "");     // a table entry, not a recording of its own
   EXPECT_EQ(FindMessage("zfquop"), nullptr);  // case-sensitive
   EXPECT_EQ(FindMessage("ZFOP1"), nullptr);   // a recording only
 }
@@ -136,7 +139,6 @@ TEST(MessageTableTest, TheMessageFileReaderTakesContinuationsAndRefusesMalformed
 class SayMessageTest : public AppFixture {};
 
 TEST_F(SayMessageTest, AnOpenMessageLeavesTheCursorAfterItsText) {
-  StartSpeechHere();
   SayMessage("ZFQUOP");
   EXPECT_EQ(ws.RowText(0), "Qual sua op\xE7\xE3o ?");
   EXPECT_EQ(GetCursorRow(), 1);
@@ -150,26 +152,21 @@ TEST_F(SayMessageTest, AnOpenMessageLeavesTheCursorAfterItsText) {
 }
 
 TEST_F(SayMessageTest, TheRecordingReplacesTheSynthesizedText) {
-  AddRecording("ZFFIM", 7);
-  StartSpeechHere();
+  AddRecording("ZFFIM");
   SayMessage("ZFFIM");
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"ZFFIM"}));
-  EXPECT_EQ(ws.RowText(0), "Fim do programa");
-  audio.ClearRecords();
   SayMessage("ZFOK");  // no recording here: the text is synthesized
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"~"}));
-  EXPECT_EQ(ws.RowText(1), "Ok!");
+  EXPECT_EQ(Said(), (Trace{"wave:ZFFIM", "text:Ok!"}));
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Fim do programa", "Ok!"}));
 }
 
 TEST_F(SayMessageTest, AnIdentifierTheTableLacksSaysSoAndWritesAnEmptyLine) {
-  AddRecording("zffim", 9);
-  StartSpeechHere();
+  AddRecording("zffim");
   SayMessage("zffim");
   SayMessage("ZFOK");
   EXPECT_EQ(Screen(),
             (std::vector<std::string>{"---> Mensagem inv\xE1lida: zffim ---", "", "Ok!"}));
   // The invalid line is spoken, then the recording of that name is played.
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"~", "zffim", "~"}));
+  EXPECT_EQ(Said(), (Trace{"text:---> Mensagem inv\xE1lida: zffim ---", "wave:zffim", "text:Ok!"}));
 }
 
 }  // namespace
