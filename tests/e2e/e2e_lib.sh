@@ -84,7 +84,9 @@ e2e_start() {
   E2E_WINDOW=""
   e2e_find_window() {
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
-    E2E_WINDOW=$(xdotool search --pid "$E2E_PID" 2>/dev/null | head -n 1)
+    # Only a mapped window: under load a window SDL makes and drops while starting is found
+    # first, and keys sent to it fail with BadWindow.
+    E2E_WINDOW=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }
   e2e_poll 60 e2e_find_window || e2e_fail "no window of the program in 60 s"
