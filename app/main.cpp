@@ -1,6 +1,7 @@
 // The program's entry: installs the platform's window system, sound device, system services
 // and MBROLA, starts the units in dependency order, and (until the application's own start-up
-// exists) greets the user and speaks every line typed.
+// exists) greets the user, reads lines in the speaking line editor and speaks them, and offers
+// a small menu.
 #include <iostream>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "platform/posix/posix_system.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "speech/dialogs/kxedit.h"
+#include "speech/dialogs/kxfilechooser.h"
 #include "speech/dialogs/kxpopup.h"
 #include "speech/dialogs/videoquil.h"
 #include "speech/kxfala.h"
@@ -30,13 +33,27 @@ void Start(void (*initialize)(), void (*finalize)()) {
   if (finalize != nullptr) platform::AddEndHandler(finalize);
 }
 
+// Asks for a file name (typed, or chosen from the list with Up or Down) and says which file
+// was chosen.
+void ChooseDemoFile() {
+  std::cout << "\r\n" << std::flush;
+  WriteAndSpeak("Nome do arquivo: ");
+  ReserveLines(10);
+  std::string name;
+  ReadFileName(10, name);
+  std::cout << "\r\n" << std::flush;
+  WriteLineAndSpeak(name.empty() ? std::string("Nenhum arquivo escolhido.")
+                                 : "Arquivo escolhido: " + name);
+}
+
 // A small menu on Up or Down, until the application's own menus exist.
 void ShowDemoMenu() {
-  ReserveLines(4);
-  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 30, 3, 1);
+  ReserveLines(5);
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 30, 4, 1);
   AddPopupItem("", "Ouvir a hora");
   AddPopupItem("", "Ouvir a data");
   AddPopupItem("", "Revisar a tela");
+  AddPopupItem("", "Escolher um arquivo");
   switch (RunPopupMenu()) {
     case 1:
       SpeakCurrentTime();
@@ -46,6 +63,9 @@ void ShowDemoMenu() {
       break;
     case 3:
       ReviewScreen();
+      break;
+    case 4:
+      ChooseDemoFile();
       break;
     default:
       break;
@@ -93,24 +113,22 @@ int main() {
         "Aviso: o motor de fala configurado n\xE3o abriu (o MBROLA e a voz br4 est\xE3o "
         "instalados?); a fala usa o sintetizador pr\xF3prio.");
   }
-  std::string line;
   for (;;) {
-    // Each key is echoed and spoken at once; a key stops the echo of the one before.
-    uint8_t key = 0, code = 0;
-    ReadCharEcho(key, code);
-    if (key == 0 && code == 102 && LastKeyHeld(platform::VK_MENU)) {
-      ReviewScreen();  // Ctrl+Alt+F9
-    } else if (key == 0 && (code == 72 || code == 80)) {
+    // Each line is typed in the speaking line editor and spoken on ENTER; Up or Down opens the
+    // menu, ESC wipes the line.
+    std::string line;
+    const int32_t column = GetCursorColumn(), row = GetCursorRow();
+    const uint8_t key = EditField(line, column, row, 255, true);
+    if (key == 27) {
+      WriteConsoleText(std::string(line.size(), ' '));
+      MoveCursorTo(column, row);
+      continue;
+    }
+    std::cout << "\r\n" << std::flush;
+    if (key == 72 || key == 80) {
       ShowDemoMenu();
     } else if (key == 13) {
-      std::cout << "\r\n" << std::flush;
       SpeakText(line);
-      line.clear();
-    } else if (key == 8 && !line.empty()) {
-      line.pop_back();
-      std::cout << '\b' << std::flush;
-    } else if (key >= 32) {
-      line += static_cast<char>(key);
     }
   }
 }

@@ -62,7 +62,7 @@ BENCHMARK_DEFINE_F(SettingsFixture, ListFilesRecursive)(benchmark::State& state)
     }
   }
   for (auto _ : state) {
-    std::vector<std::string> list;
+    std::vector<ListedFile> list;
     ListFilesRecursive(folder_ + "/tree", list);
     benchmark::DoNotOptimize(list.data());
   }

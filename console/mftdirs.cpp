@@ -1,4 +1,5 @@
-// Recursive file listing with std::filesystem; names cross into the program as Windows-1252.
+// Recursive file listing with std::filesystem; each path is kept as the system knows it beside
+// its Windows-1252 form.
 #include "console/mftdirs.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ std::string OrderKey(const std::string& name) {
 // `ancestors` holds the real paths of the folders being listed, so that a link back into one
 // of them is not followed.
 void ListFolder(const fs::path& native, const std::string& folder, std::vector<fs::path>& ancestors,
-                std::vector<std::string>& list) {
+                std::vector<ListedFile>& list) {
   std::error_code ec;
   fs::path real = fs::canonical(native, ec);
   if (ec) return;
@@ -49,11 +50,11 @@ void ListFolder(const fs::path& native, const std::string& folder, std::vector<f
   const std::string prefix = has_separator ? folder : folder + platform::kPathSeparator;
   ancestors.push_back(real);
   for (const Entry& entry : entries) {
-    const std::string path = prefix + platform::ProgramText(entry.name);
+    const std::string path = prefix + platform::ShownFileName(entry.name);
     if (entry.is_folder) {
       ListFolder(native / entry.name, path, ancestors, list);
     } else {
-      list.push_back(path);
+      list.push_back(ListedFile{path, (native / entry.name).string()});
     }
   }
   ancestors.pop_back();
@@ -61,7 +62,7 @@ void ListFolder(const fs::path& native, const std::string& folder, std::vector<f
 
 }  // namespace
 
-void ListFilesRecursive(const std::string& folder, std::vector<std::string>& list) {
+void ListFilesRecursive(const std::string& folder, std::vector<ListedFile>& list) {
   if (folder.empty()) return;
   std::vector<fs::path> ancestors;
   ListFolder(fs::path(platform::NativePath(folder)), folder, ancestors, list);

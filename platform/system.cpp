@@ -154,4 +154,13 @@ std::string NativePath(const std::string& path_cp1252) { return Cp1252ToUtf8(pat
 
 std::string ProgramText(const std::string& native_name) { return Utf8ToCp1252(native_name); }
 
+std::string ShownFileName(const std::string& name_on_disk) {
+  std::string shown = ProgramText(name_on_disk);
+  for (char& c : shown) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 32 || b == 127) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace platform

@@ -1,13 +1,16 @@
 // The system services the family uses besides the window and the sound device: the few
 // registry values it reads, the program's own folder and the system-wide settings folder, and
-// the processes it starts. Like the window system and the sound device, the services are an
-// interface chosen at run time: the posix backend is what the programs install, the fake
-// backend what the tests run on. Texts crossing this interface are Windows-1252, as everywhere
-// inside the program; the backend converts file names to and from UTF-8.
+// the processes it starts, whole-file writes and folder listing. Like the window system and the
+// sound device, the services are an interface chosen at run time: the posix backend is what the
+// programs install, the fake backend what the tests run on. Texts crossing this interface are
+// Windows-1252, as everywhere inside the program; the backend converts file names to and from
+// UTF-8.
 #ifndef ZENTAFLUX_PLATFORM_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_SYSTEM_H_
 
+#include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,44 @@ struct ProcessEntry {
   ProcessId pid = 0;
   std::string executable;  // the full path of its program when known, else its name
 };
+
+// Folders as the system names them (bytes, "on disk"): a name that Windows-1252 cannot hold
+// must still be listed, chosen and opened. What is shown and spoken of a name is its program
+// text beside it.
+
+// Attribute bits of a listed entry, with the values of the original directory search. Here a
+// hidden entry is one whose name starts with "."; a system entry is neither a regular file nor
+// a folder (devices, pipes, sockets, broken links); read-only means we may not write it. There
+// is no archive or volume-label bit.
+inline constexpr uint32_t kAttributeReadOnly = 1;
+inline constexpr uint32_t kAttributeHidden = 2;
+inline constexpr uint32_t kAttributeSystem = 4;
+inline constexpr uint32_t kAttributeVolume = 8;
+inline constexpr uint32_t kAttributeDirectory = 16;
+inline constexpr uint32_t kAttributeArchive = 32;
+
+// A point in time: seconds and nanoseconds since 1970-01-01 UTC.
+struct FileTime {
+  int64_t seconds = 0;
+  int32_t nanoseconds = 0;
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
+};
+
+struct FolderEntry {
+  std::string name_on_disk;  // the bytes the system names it by
+  std::string name;          // as shown and spoken: ShownFileName(name_on_disk)
+  uint32_t attributes = 0;
+  uint64_t size = 0;      // 0 for a folder
+  FileTime write_time;    // last modification
+  bool detailed = false;  // false: listed by kind only, without read-only bit, size or time
+};
+
+enum class FolderDetail {
+  kFull,  // every attribute, the size and the time
+  kKind,  // hidden, folder and system only (far quicker for a large folder); the rest later
+};
+
+using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
 
 class System {
  public:
@@ -76,6 +117,21 @@ class System {
   // Replaces the file (created when missing) with `bytes` so that it is never seen half
   // written (platform/files.h).
   virtual bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) = 0;
+
+  // Every entry of the folder but "." and "..", in the order the system gives them; with a
+  // filter, only those whose shown name it keeps (the others are not even described). A link
+  // is described by what it leads to. False (and nothing listed) when the folder cannot be
+  // read.
+  virtual bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                          const ShownNameFilter& keep, FolderDetail detail) = 0;
+  // Completes an entry listed by kind only: its read-only bit, size and time.
+  virtual void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) = 0;
+  // Whether the path names a folder (a link to one counts).
+  virtual bool IsFolderOnDisk(const std::string& path_on_disk) = 0;
+  // The process's current folder, full path; empty when it cannot be read.
+  virtual std::string CurrentFolderOnDisk() = 0;
+  // Makes the folder current; false when it cannot be entered.
+  virtual bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) = 0;
 };
 
 // The current system services; a programming error (abort) before a backend is installed.
@@ -102,6 +158,21 @@ inline bool KillProcess(ProcessId pid, bool force = false) {
 }
 inline int WaitProcess(ProcessId pid) { return CurrentSystem().WaitProcess(pid); }
 inline std::vector<ProcessEntry> ListProcesses() { return CurrentSystem().ListProcesses(); }
+inline bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                       const ShownNameFilter& keep = nullptr,
+                       FolderDetail detail = FolderDetail::kFull) {
+  return CurrentSystem().ListFolder(folder_on_disk, entries, keep, detail);
+}
+inline void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) {
+  CurrentSystem().DescribeFolderEntry(folder_on_disk, entry);
+}
+inline bool IsFolderOnDisk(const std::string& path_on_disk) {
+  return CurrentSystem().IsFolderOnDisk(path_on_disk);
+}
+inline std::string CurrentFolderOnDisk() { return CurrentSystem().CurrentFolderOnDisk(); }
+inline bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) {
+  return CurrentSystem().SetCurrentFolderOnDisk(folder_on_disk);
+}
 
 // ---- Folders, the same rules on every backend ----------------------------------------------
 
@@ -136,6 +207,9 @@ bool FileExists(const std::string& path_cp1252);
 std::string NativePath(const std::string& path_cp1252);
 // A file-system name as a program text (UTF-8 to Windows-1252).
 std::string ProgramText(const std::string& native_name);
+// A name or path as the program shows and speaks it: ProgramText, with every control
+// character (below 32, and 127) as "?" so that writing it never moves the cursor.
+std::string ShownFileName(const std::string& name_on_disk);
 
 }  // namespace platform
 

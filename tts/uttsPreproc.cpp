@@ -1,5 +1,6 @@
 #include "tts/uttsPreproc.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -208,6 +209,62 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // 1-based character of the text; 0 outside it.
 char At(const std::string& text, size_t position) {
   return position >= 1 && position <= text.size() ? text[position - 1] : '\0';
+}
+
+bool IsCapitalLetter(char c) {
+  return std::string_view(
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xC0\xC1\xC2\xC3\xC7\xC9\xCA\xCC\xCD\xD1\xD3\xD4\xD5\xD9"
+             "\xDA\xDC")
+             .find(c) != std::string_view::npos;
+}
+
+// The consonant clusters of Portuguese words: those that begin a syllable, those that end one,
+// and the learned pairs that stand between two vowels (apto, ritmo, advogado).
+bool IsOnset(std::string_view c) {
+  static constexpr std::string_view kPairs[] = {
+      "BL", "BR", "CL", "CR", "DR", "FL", "FR", "GL", "GR", "PL", "PR", "TR", "TL",
+      "VR", "CH", "LH", "NH", "PH", "TH", "SH", "KR", "KL", "PS", "PN", "GN"};
+  if (c.size() <= 1) return true;
+  return std::find(std::begin(kPairs), std::end(kPairs), c) != std::end(kPairs);
+}
+bool IsCoda(std::string_view c) {
+  static constexpr std::string_view kCodas[] = {"",  "L", "R",  "S",  "M", "N",
+                                                "X", "Z", "NS", "RS", "BS"};
+  return std::find(std::begin(kCodas), std::end(kCodas), c) != std::end(kCodas);
+}
+bool IsLearnedPair(std::string_view c) {
+  static constexpr std::string_view kPairs[] = {
+      "PT", "CT", "C\xC7", "P\xC7", "BT", "BJ", "BV", "BM", "BN", "BD", "DV",
+      "DM", "DJ", "TM",    "TN",    "GN", "GM", "CN", "FT", "MN", "PN", "PS"};
+  return std::find(std::begin(kPairs), std::end(kPairs), c) != std::end(kPairs);
+}
+
+// Whether a word in capitals could be read as a Portuguese word: every run of consonants is one
+// that Portuguese has at the start of a word, between two vowels or at its end. The ones that
+// fail are acronyms to spell (IBGE, INSS, USP); ONU, FIFA and DETRAN are read as words.
+bool IsPronounceable(const std::string& word) {
+  std::vector<std::string> runs(1);  // consonant runs: before the first vowel, between, after
+  bool has_vowel = false;
+  for (char c : word) {
+    if (IsTtsConsonant(c) && c != 'Y') {
+      runs.back() += c;
+    } else {
+      has_vowel = true;
+      if (!runs.back().empty() || runs.size() == 1) runs.emplace_back();
+    }
+  }
+  if (!has_vowel) return false;
+  if (!IsOnset(runs.front())) return false;
+  if (!IsCoda(runs.back())) return false;
+  for (size_t i = 1; i + 1 < runs.size(); ++i) {
+    const std::string_view run = runs[i];
+    bool splits = IsLearnedPair(run);
+    for (size_t cut = 0; cut <= run.size() && !splits; ++cut) {
+      splits = IsCoda(run.substr(0, cut)) && IsOnset(run.substr(cut));
+    }
+    if (!splits) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -441,7 +498,11 @@ std::string ReadWordToken(const std::string& text, size_t& position) {
     if (At(text, position) == '-') ++position;
   }
   const std::string word = text.substr(start - 1, position - start);
-  if (!all_consonants) return word;
+  // A word in capitals that no Portuguese word could sound like is an acronym: spelled too.
+  const bool acronym = !all_consonants && word.size() >= 2 &&
+                       std::all_of(word.begin(), word.end(), IsCapitalLetter) &&
+                       !IsPronounceable(word);
+  if (!all_consonants && !acronym) return word;
   if (At(text, position) == '.' && !LookUpAbbreviation(word).empty()) return word;
   std::string spelled;
   for (char c : word) spelled += NameCharacter(c);

@@ -19,6 +19,33 @@ bool IsPlainVowel(char c) {
 
 bool IsAeo(char c) { return c == 'a' || c == 'e' || c == 'o'; }
 
+// An i between two vowels is a glide (praia, meio, joia, cuia): it cannot carry the stress. The
+// u of gu and qu is no vowel (seguia).
+bool IsGlideBetweenVowels(const std::string& word, int32_t p) {
+  if (p < 2 || word[static_cast<size_t>(p - 1)] != 'i') return false;
+  const char before = word[static_cast<size_t>(p - 2)];
+  if (before == 'u') {
+    return p < 3 ||
+           (word[static_cast<size_t>(p - 3)] != 'g' && word[static_cast<size_t>(p - 3)] != 'q');
+  }
+  return IsAeo(before);
+}
+
+// An i after a vowel that a nasal coda follows (saindo, incluindo, bainha) is a vowel of its
+// own, the one the stress falls on.
+bool IsNasalHiatus(const std::string& word, int32_t p) {
+  const auto at = [&](int32_t q) {
+    return q >= 1 && q <= static_cast<int32_t>(word.size()) ? word[static_cast<size_t>(q - 1)]
+                                                            : '\0';
+  };
+  if (at(p) != 'i' || !(IsAeo(at(p - 1)) || at(p - 1) == 'u')) return false;
+  const char coda = at(p + 1);
+  const char next = at(p + 2);
+  if (coda == 'n' && next == 'h') return true;
+  return (coda == 'n' || coda == 'm') && next != '\0' && !IsPlainVowel(next) &&
+         !IsAccentedVowel(next) && next != 'h';
+}
+
 }  // namespace
 
 int32_t FindStressedVowel(const std::string& upper_word) {
@@ -58,13 +85,14 @@ int32_t FindStressedVowel(const std::string& upper_word) {
         if (c == 'u') {
           state = 4;
         } else if (IsPlainVowel(c)) {
-          return p;
+          return IsGlideBetweenVowels(word, p) ? p - 1 : p;
         } else {
           state = 2;
         }
         break;
       case 2:  // looking for the vowel before
         if (IsAeo(c)) return p;
+        if (IsNasalHiatus(word, p)) return p;
         if (c == 'i' || c == 'u') {
           result = p;
           state = 3;

@@ -1,9 +1,5 @@
 #include "platform/fake/fake_system.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "platform/cp1252.h"
 
 namespace platform {
@@ -105,25 +101,28 @@ std::vector<ProcessEntry> FakeSystem::ListProcesses() {
 }
 
 bool FakeSystem::ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
-  namespace fs = std::filesystem;
-  const fs::path path(NativePath(path_cp1252));
-  if (path.empty() || !path.has_filename()) return false;
-  const fs::path temp = path.string() + ".new";
-  std::error_code error;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temp, error);
-      return false;
-    }
-  }
-  fs::rename(temp, path, error);
-  if (!error) return true;
-  std::error_code ignored;
-  fs::remove(temp, ignored);
-  return false;
+  return files_ != nullptr && files_->ReplaceFileContents(path_cp1252, bytes);
+}
+
+bool FakeSystem::ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                            const ShownNameFilter& keep, FolderDetail detail) {
+  return files_ != nullptr && files_->ListFolder(folder_on_disk, entries, keep, detail);
+}
+
+void FakeSystem::DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) {
+  if (files_ != nullptr) files_->DescribeFolderEntry(folder_on_disk, entry);
+}
+
+bool FakeSystem::IsFolderOnDisk(const std::string& path_on_disk) {
+  return files_ != nullptr && files_->IsFolderOnDisk(path_on_disk);
+}
+
+std::string FakeSystem::CurrentFolderOnDisk() {
+  return files_ != nullptr ? files_->CurrentFolderOnDisk() : std::string();
+}
+
+bool FakeSystem::SetCurrentFolderOnDisk(const std::string& folder_on_disk) {
+  return files_ != nullptr && files_->SetCurrentFolderOnDisk(folder_on_disk);
 }
 
 }  // namespace platform

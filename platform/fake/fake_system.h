@@ -1,7 +1,9 @@
 // System services for tests: a registry of the values a test sets, a program path of the
 // test's choosing (so the folders derived from it can be pointed anywhere), and processes that
 // are only recorded, ending when the test says. Folders follow the same rules as on the real
-// system ($XDG_CONFIG_HOME, $QUILAR_SYSTEM_DIR, the program's path).
+// system ($XDG_CONFIG_HOME, $QUILAR_SYSTEM_DIR, the program's path). Files and folders are the
+// real ones (tests work in temporary folders): those services go to the system given at
+// construction, and fail without one.
 #ifndef ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
 
@@ -17,6 +19,8 @@ namespace platform {
 
 class FakeSystem : public System {
  public:
+  explicit FakeSystem(System* files = nullptr) : files_(files) {}
+
   struct StartRecord {
     std::vector<std::string> argv;
     ProcessOptions options;
@@ -35,8 +39,13 @@ class FakeSystem : public System {
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
-  // Written beside the target and renamed over it, without the posix backend's syncing.
   bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) override;
+  bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                  const ShownNameFilter& keep, FolderDetail detail) override;
+  void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) override;
+  bool IsFolderOnDisk(const std::string& path_on_disk) override;
+  std::string CurrentFolderOnDisk() override;
+  bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) override;
 
   // The program's file; folders beside it follow (<prefix>/bin/zentaflux gives
   // <prefix>/etc and <prefix>/share/zentaflux). A folder that exists nowhere by default.
@@ -74,6 +83,7 @@ class FakeSystem : public System {
   // Hive, key path and value name upper-cased (a to z).
   using RegistryName = std::tuple<RegistryHive, std::string, std::string>;
 
+  System* files_;
   std::string program_path_ = "/zentaflux-test/bin/zentaflux";
   std::map<RegistryName, Value> registry_;
   bool start_fails_ = false;

@@ -1,7 +1,7 @@
 // The system services on POSIX, what the programs install: the registry values the family
 // reads answered from the XDG folders and the installed MBROLA voices, the program's path from
-// /proc, processes started with posix_spawn and watched by their ids, and files replaced
-// whole.
+// /proc, processes started with posix_spawn and watched by their ids, files replaced whole,
+// and folders listed.
 #ifndef ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
 
@@ -27,6 +27,13 @@ class PosixSystem : public System {
   std::vector<ProcessEntry> ListProcesses() override;
   // Written beside the target, synced, renamed over it (files.cpp).
   bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) override;
+  // Folders through readdir and stat (folders.cpp).
+  bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                  const ShownNameFilter& keep, FolderDetail detail) override;
+  void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) override;
+  bool IsFolderOnDisk(const std::string& path_on_disk) override;
+  std::string CurrentFolderOnDisk() override;
+  bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) override;
 };
 
 }  // namespace platform

@@ -132,6 +132,20 @@ TEST_F(RegistryTest, MbrolaVoiceFolderWhenInstalled) {
 
 // ---- ListFilesRecursive --------------------------------------------------------------------
 
+// The paths listed, as the system knows them.
+std::vector<std::string> ListedOnDisk(const std::string& folder,
+                                      std::vector<std::string> before = {}) {
+  std::vector<ListedFile> list;
+  for (const std::string& path : before) list.push_back({path, path});
+  ListFilesRecursive(folder, list);
+  std::vector<std::string> paths;
+  for (const ListedFile& file : list) {
+    if (file.path != file.path_on_disk) ADD_FAILURE() << "shown differently: " << file.path;
+    paths.push_back(file.path_on_disk);
+  }
+  return paths;
+}
+
 TEST(ListFilesTest, HiddenFilesNestedFoldersInNameOrder) {
   TempFolder t;
   t.Write("b.txt", "");
@@ -141,9 +155,7 @@ TEST(ListFilesTest, HiddenFilesNestedFoldersInNameOrder) {
   t.Write("sub/deeper/y.wav", "");
   t.Write("Tail/x", "");
   fs::create_directories(t / "empty");
-  std::vector<std::string> list = {"kept"};
-  ListFilesRecursive(t.path(), list);
-  EXPECT_EQ(list,
+  EXPECT_EQ(ListedOnDisk(t.path(), {"kept"}),
             (std::vector<std::string>{"kept", t / ".hidden", t / "A.txt", t / "b.txt",
                                       t / "sub/deeper/y.wav", t / "sub/z.mp3", t / "Tail/x"}));
 }
@@ -151,9 +163,7 @@ TEST(ListFilesTest, HiddenFilesNestedFoldersInNameOrder) {
 TEST(ListFilesTest, TrailingSeparatorGivesNoDoubleSeparator) {
   TempFolder t;
   t.Write("sub/f", "");
-  std::vector<std::string> list;
-  ListFilesRecursive(t.path() + "/", list);
-  EXPECT_EQ(list, std::vector<std::string>{t / "sub/f"});
+  EXPECT_EQ(ListedOnDisk(t.path() + "/"), std::vector<std::string>{t / "sub/f"});
 }
 
 TEST(ListFilesTest, LinkLoopIsNotFollowed) {
@@ -164,27 +174,58 @@ TEST(ListFilesTest, LinkLoopIsNotFollowed) {
   fs::create_directory_symlink(t / "a", t / "a/self");      // into itself
   fs::create_directory_symlink(t / "other", t / "a/side");  // elsewhere: followed
   fs::create_symlink(t / "nowhere", t / "a/broken");        // a dangling link is a name
-  std::vector<std::string> list;
-  ListFilesRecursive(t / "a", list);
-  EXPECT_EQ(list, (std::vector<std::string>{t / "a/back/other/g", t / "a/broken", t / "a/f",
-                                            t / "a/side/g"}));
+  EXPECT_EQ(ListedOnDisk(t / "a"), (std::vector<std::string>{t / "a/back/other/g", t / "a/broken",
+                                                             t / "a/f", t / "a/side/g"}));
 }
 
 TEST(ListFilesTest, MissingEmptyOrUnreadableFolderAddsNothing) {
   TempFolder t;
-  std::vector<std::string> list;
-  ListFilesRecursive(t / "missing", list);
-  ListFilesRecursive("", list);
-  ListFilesRecursive(t.path(), list);
-  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(ListedOnDisk(t / "missing").empty());
+  EXPECT_TRUE(ListedOnDisk("").empty());
+  EXPECT_TRUE(ListedOnDisk(t.path()).empty());
   t.Write("locked/f", "");
   t.Write("open/g", "");
   fs::permissions(t / "locked", fs::perms::none);
-  ListFilesRecursive(t.path(), list);
+  const std::vector<std::string> listed = ListedOnDisk(t.path());
   if (geteuid() != 0) {
-    EXPECT_EQ(list, std::vector<std::string>{t / "open/g"});
+    EXPECT_EQ(listed, std::vector<std::string>{t / "open/g"});
   }
   fs::permissions(t / "locked", fs::perms::owner_all);
+}
+
+// Names that Windows-1252 cannot hold are shown approximately but listed by their own bytes,
+// so that every listed path opens; a folder typed in Windows-1252 is found through UTF-8.
+TEST(ListFilesTest, NamesOutsideWindows1252StillOpen) {
+  TempFolder t;
+  const std::string folder = t / "m\xC3\xBAsica";  // "música" in UTF-8 on disk
+  const struct {
+    std::string on_disk;
+    std::string shown;
+  } names[] = {
+      {"\xE6\x97\xA5\xE6\x9C\xAC.mp3", "??.mp3"},  // Japanese
+      {"\xC5\x82\xC3\xB3"
+       "d\xC5\xBA.wav",
+       "?\xF3"
+       "d?.wav"},                              // Polish, "ó" kept
+      {"latin1-\xE9.ogg", "latin1-\xE9.ogg"},  // not UTF-8 at all
+      {"line\nbreak.mp3", "line?break.mp3"},   // never moves the cursor
+  };
+  for (const auto& name : names) t.Write("m\xC3\xBAsica/" + name.on_disk, name.on_disk);
+  std::vector<ListedFile> list;
+  ListFilesRecursive(t / "m\xFAsica", list);
+  ASSERT_EQ(list.size(), 4u);
+  for (const auto& name : names) {
+    bool seen = false;
+    for (const ListedFile& file : list) {
+      if (file.path_on_disk != folder + "/" + name.on_disk) continue;
+      seen = true;
+      EXPECT_EQ(file.path, t / ("m\xFAsica/" + name.shown));
+      std::ifstream in(file.path_on_disk, std::ios::binary);
+      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(content, name.on_disk) << file.path;
+    }
+    EXPECT_TRUE(seen) << name.shown;
+  }
 }
 
 // ---- Processes -----------------------------------------------------------------------------

@@ -84,8 +84,7 @@ e2e_start() {
   E2E_WINDOW=""
   e2e_find_window() {
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
-    # Only a mapped window: under load a window SDL makes and drops while starting is found
-    # first, and keys sent to it fail with BadWindow.
+    # Only a shown window counts: the program may make and drop a hidden one before it.
     E2E_WINDOW=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }

@@ -55,6 +55,10 @@ TEST_F(NormalizeTest, Table) {
       {"CPF",
        " s\xEAp\xEA\xE9"
        "fe"},
+      // A word in capitals that no Portuguese word could sound like is spelled too.
+      {"IBGE", "ib\xEAj\xEA\xE9"},
+      {"o INSS e a USP", "o i\xEAne\xE9sse\xE9sse e a u\xE9ssep\xEA"},
+      {"ONU FIFA DETRAN TRANSPORTE Ibge", "ONU FIFA DETRAN TRANSPORTE Ibge"},
       {"Sr. Silva", "senhor Silva"},
       {"a Dra. Ana", "a doutora Ana"},
       {"o Sr.", "o Sr."},

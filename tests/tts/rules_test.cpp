@@ -26,11 +26,41 @@ std::string TempFile(const std::string& name, const std::string& content) {
 
 TEST(StressTest, WorkedWords) {
   const std::pair<const char*, int> cases[] = {
-      {"CASA", 2},   {"CASAS", 2},      {"BOA", 2},    {"RUA", 2},     {"AGUA", 1},
-      {"MUITO", 2},  {"SEGUIDA", 5},    {"AMOR", 3},   {"PAPEL", 4},   {"URUBU", 5},
-      {"CHAPEU", 5}, {"PAI", 2},        {"AQUI", 4},   {"FUI", 2},     {"JARDIM", 5},
-      {"FALAM", 2},  {"HOMEM", 2},      {"HOMENS", 4}, {"CAF\xC9", 4}, {"TR\xCAS", 3},
-      {"PSST", 0},   {"\xD3RF\xC3", 4}, {"SHOW", 3},   {"", 0},
+      {"CASA", 2},
+      {"CASAS", 2},
+      {"BOA", 2},
+      {"RUA", 2},
+      {"AGUA", 1},
+      {"MUITO", 2},
+      {"SEGUIDA", 5},
+      {"AMOR", 3},
+      {"PAPEL", 4},
+      {"URUBU", 5},
+      {"CHAPEU", 5},
+      {"PAI", 2},
+      {"AQUI", 4},
+      {"FUI", 2},
+      {"JARDIM", 5},
+      {"FALAM", 2},
+      {"HOMEM", 2},
+      {"HOMENS", 4},
+      {"CAF\xC9", 4},
+      {"TR\xCAS", 3},
+      {"PSST", 0},
+      {"\xD3RF\xC3", 4},
+      {"SHOW", 3},
+      {"", 0},
+      // An i between vowels is a glide, not the stress; before a nasal coda it is the stress.
+      {"PRAIA", 3},
+      {"MEIO", 2},
+      {"JOIA", 2},
+      {"CUIA", 2},
+      {"SEGUIA", 5},
+      {"SAIU", 3},
+      {"SAINDO", 3},
+      {"INCLUINDO", 6},
+      {"COIMBRA", 3},
+      {"QUEIMA", 3},
   };
   for (const auto& [word, position] : cases) {
     EXPECT_EQ(FindStressedVowel(W(word)), position) << word;
@@ -188,6 +218,51 @@ TEST_F(PhonemeListTest, ShortPhrases) {
       {"fam\xEDlia r\xE1"
        "dio pr\xF3prio dia",
        "__ | f a m >i l y a | rr >a d y w | p r >oo p r y w | d >i a | __"},
+  };
+  for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
+}
+
+// One row per class of pronunciation that the rules, the exceptions and the stress pass get
+// right together; each was once wrong.
+TEST_F(PhonemeListTest, PronunciationClasses) {
+  const std::pair<const char*, const char*> cases[] = {
+      // Open e and o before the productive endings; closed where an exception says so.
+      {"aberta sucesso prova toca moeda",
+       "__ | a b >ee r2 t a | s u s >ee s w | p r >oo v a | t >oo k a | m o >ee d a | __"},
+      {"converte nordeste pesa uniforme",
+       "__ | k on v >ee r2 t y | n o r2 d >ee s2 t y | p >ee z a | u n i f >oo r2 m y | __"},
+      {"humanoide glicose hora professora",
+       "__ | u m a n >oo y d y | g l i k >oo z y | >oo r a | p r o f e s >o r a | __"},
+      {"pela cebola esposa", "__ | p >e l a | s e b >o l a | e s2 p >o z a | __"},
+      // An exception's stem does not reach a word of its own: fora is open, foram closed.
+      {"fora foram olho olhos", "__ | f >oo r a | f >o r @ m2 | >o lh w | >oo lh w s2 | __"},
+      // After an accented syllable the vowel is unstressed, so closed.
+      {"n\xFAmero \xE9poca", "__ | n >un m e r w | >ee p o k a | __"},
+      // The stress never falls on a glide; a stressed i before a final u or a nasal coda is a
+      // vowel of its own.
+      {"praia meio cheio maio saia",
+       "__ | p r >a y a | m >e y w | x >e y w | m >a y w | s >a y a | __"},
+      {"feia joia apoio correio cuia",
+       "__ | f >e y a | j >oo y a | a p >o y w | k o rr >e y w | k >u y a | __"},
+      {"saiu caiu saindo incluindo seguia",
+       "__ | s a >i w | k a >i w | s a >in d w | in k l u >in d w | s e g >i a | __"},
+      {"muito", "__ | m >un in t w | __"},
+      // x: ks, ss, z, s and x by context (a final r2 links to the next word's vowel).
+      {"flexionar ox\xEDmoro t\xF3xico t\xE1xi",
+       "__ | f l e k s i o n >a r | o k s >in m o r w | t >oo k s i k w | t >a k s i | __"},
+      {"exame pr\xF3ximo t\xF3rax texto x\xED"
+       "cara baixo",
+       "__ | e z >an m y | p r >oo s i m w | t >oo r a k s | t >e s2 t w | x >i k a r a | "
+       "b >a y x w | __"},
+      // th is a t.
+      {"Thiago Arthur Matheus Tha\xEDs",
+       "__ | t i >a g w | a r2 t >u r2 | m a t >e w s2 | t a >i s2 | __"},
+      // A word that is also an abbreviation stays a word, and its full stop a sentence's end.
+      {"Fomos ao mar. Comprei dez.",
+       "__ | f >o m w z | a w | m >a r2 | _. __ | k on p r >e y | d >ee s2 | _. __ | __"},
+      {"Sr. Silva", "__ | s e nh >o r2 | s >i w v a | __"},
+      // An acronym Portuguese could not say as a word is spelled; one it could is read.
+      {"IBGE USP ONU", "__ | i b e j e >ee | u ee s e p >e | o n >u | __"},
   };
   for (const auto& [text, phonemes] : cases) EXPECT_EQ(Phonemes(text), phonemes) << text;
 }

@@ -1,15 +1,21 @@
-// Compares the engine's pronunciation, word by word, with the phonemes that espeak-ng's
-// Brazilian MBROLA voice sends to MBROLA (espeak-ng -v mb-br4 --pho) and with the stressed
-// syllable espeak-ng marks (-x). Reports the share of identical words, the phoneme agreement
-// (1 - edit distance / length), the stress agreement and the differing words.
-// Usage: zf_tts_compare DATA_FOLDER WORD_LIST [--ours]   (not run by the tests)
+// Measures the engine's pronunciation, word by word (run by hand, not by the tests).
+// Against espeak-ng's Brazilian MBROLA voice: the phonemes it sends to MBROLA (espeak-ng -v
+// mb-br4 --pho) and the stressed syllable it marks (-x); reports the share of identical words,
+// the phoneme agreement (1 - edit distance / length), the stress agreement and the differing
+// words. A stress mark that falls on a glide (a w or y next to a full vowel) is a stress error.
+// Against our own hand-checked list (lines "word  phonemes", ">" before the stressed phoneme):
+// the share of words right and of words stressed right, with every word that differs.
+// Usage: zf_tts_compare DATA_FOLDER WORD_LIST [--ours]   (ours only, or against espeak-ng)
+//        zf_tts_compare DATA_FOLDER CHECKED_LIST --checked
 //        zf_tts_compare DATA_FOLDER TEXT --pho          (the MBROLA lines of a text)
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp1252.h"
@@ -30,8 +36,11 @@ bool IsFullVowel(const std::string& p) {
 
 bool IsGlide(const std::string& p) { return p == "w" || p == "y"; }
 
+constexpr int kStressOnGlide = -2;
+
 // Index of the syllable that holds the stressed phoneme: every full vowel starts a syllable;
-// w and y do only when no full vowel stands next to them (else they are glides).
+// w and y do only when no full vowel stands next to them (else they are glides, and a stress
+// mark on one gives kStressOnGlide). -1 when no phoneme is stressed.
 int StressedNucleus(const std::vector<std::string>& phonemes, int stressed_index) {
   int nucleus = -1;
   const int n = static_cast<int>(phonemes.size());
@@ -44,7 +53,10 @@ int StressedNucleus(const std::vector<std::string>& phonemes, int stressed_index
       starts = !before && !after;
     }
     if (starts) ++nucleus;
-    if (i == stressed_index) return (starts || IsFullVowel(p)) ? nucleus : -1;
+    if (i == stressed_index) {
+      if (starts || IsFullVowel(p)) return nucleus;
+      return IsGlide(p) ? kStressOnGlide : -1;
+    }
   }
   return -1;
 }
@@ -125,35 +137,123 @@ size_t EditDistance(const std::vector<std::string>& a, const std::vector<std::st
 
 // The two spellings of the voice's own documentation that espeak-ng does not follow: r2 (not
 // r) before a consonant, and "@ w" (not "@") for a final -ão. Mapped to espeak-ng's forms for
-// the second figure.
-std::vector<std::string> EspeakConventions(std::vector<std::string> p) {
+// the second figure; with final_m2, also our final "@ m2" of -am, which espeak-ng writes "@".
+std::vector<std::string> EspeakConventions(std::vector<std::string> p, bool final_m2 = false) {
   for (size_t i = 0; i + 1 < p.size(); ++i) {
     if (p[i] == "r2" && !IsFullVowel(p[i + 1]) && !IsGlide(p[i + 1])) p[i] = "r";
   }
   for (size_t i = 0; i + 1 < p.size(); ++i) {
-    if (p[i] == "@" && p[i + 1] == "w" && (i + 2 == p.size() || p[i + 2] == "s2")) {
+    const bool at_end = i + 2 == p.size() || p[i + 2] == "s2";
+    if (p[i] == "@" && (p[i + 1] == "w" || (final_m2 && p[i + 1] == "m2")) && at_end) {
       p.erase(p.begin() + static_cast<long>(i) + 1);
     }
   }
   return p;
 }
 
-std::string Join(const std::vector<std::string>& v) {
+struct Theirs {
+  std::vector<std::string> phonemes;
+  int stressed_nucleus = -1;
+};
+
+// espeak-ng runs twice for every word, which takes most of the time: four words at a time.
+std::vector<Theirs> EspeakAll(const std::vector<std::string>& words_utf8) {
+  std::vector<Theirs> out(words_utf8.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < words_utf8.size(); i = next++) {
+      out[i].phonemes = EspeakPhonemes(words_utf8[i]);
+      out[i].stressed_nucleus = EspeakStressedNucleus(
+          platform::RunAndCaptureOutput({"espeak-ng", "-v", "mb-br4", "-x", "-q", words_utf8[i]}));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  return out;
+}
+
+std::vector<std::string> ReadWordList(const char* file_name) {
+  std::vector<std::string> lines;
+  std::ifstream list(file_name);
+  std::string line;
+  while (std::getline(list, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  return lines;
+}
+
+double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+
+std::string Join(const std::vector<std::string>& v, int stressed_index = -1) {
   std::string s;
-  for (const auto& p : v) s += (s.empty() ? "" : " ") + p;
+  for (size_t i = 0; i < v.size(); ++i) {
+    s += (s.empty() ? "" : " ") + std::string(static_cast<int>(i) == stressed_index ? ">" : "") +
+         v[i];
+  }
   return s;
+}
+
+// Our own hand-checked list: each line a word and its phonemes, ">" before the stressed one.
+int CompareChecked(const char* file_name) {
+  int words = 0;
+  int right = 0;
+  int stress_compared = 0;
+  int stress_right = 0;
+  int glides = 0;
+  for (const std::string& line : ReadWordList(file_name)) {
+    std::istringstream fields(line);
+    std::string word;
+    fields >> word;
+    Ours expected;
+    std::string p;
+    while (fields >> p) {
+      if (p[0] == '>') {
+        expected.stressed_index = static_cast<int>(expected.phonemes.size());
+        p.erase(0, 1);
+      }
+      expected.phonemes.push_back(p);
+    }
+    if (word.empty() || expected.phonemes.empty()) continue;
+    ++words;
+    const Ours ours = OurPhonemes(platform::Utf8ToCp1252(word));
+    const bool same =
+        ours.phonemes == expected.phonemes && ours.stressed_index == expected.stressed_index;
+    if (same) ++right;
+    const int our_stress = StressedNucleus(ours.phonemes, ours.stressed_index);
+    const int checked_stress = StressedNucleus(expected.phonemes, expected.stressed_index);
+    bool stress_ok = true;
+    if (checked_stress >= 0 || our_stress >= 0) {
+      ++stress_compared;
+      stress_ok = our_stress == checked_stress;
+      if (stress_ok) ++stress_right;
+      if (our_stress == kStressOnGlide) ++glides;
+    }
+    if (!same) {
+      std::printf(
+          "%s: ours %s | checked %s%s\n", word.c_str(),
+          Join(ours.phonemes, ours.stressed_index).c_str(),
+          Join(expected.phonemes, expected.stressed_index).c_str(),
+          stress_ok ? "" : (our_stress == kStressOnGlide ? "  (stress on a glide)" : "  (stress)"));
+    }
+  }
+  std::printf("\nhand-checked words: %d\nright: %d (%.1f %%)\n", words, right,
+              Percent(right, words));
+  std::printf("stressed right: %d of %d (%.1f %%); stress on a glide: %d\n", stress_right,
+              stress_compared, Percent(stress_right, stress_compared), glides);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s DATA_FOLDER WORD_LIST [--ours]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DATA_FOLDER WORD_LIST [--ours | --checked | --pho]\n", argv[0]);
     return 2;
   }
   const std::string folder = platform::Utf8ToCp1252(argv[1]) + "/";  // a program text
-  const bool ours_only = argc > 3 && std::string(argv[3]) == "--ours";
-  const bool pho = argc > 3 && std::string(argv[3]) == "--pho";
+  const std::string mode = argc > 3 ? argv[3] : "";
   SetProsodyMessageHandler([](const std::string& text) {
     std::fprintf(stderr, "prosody: %s\n", platform::Cp1252ToUtf8(text).c_str());
   });
@@ -162,12 +262,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the engine's data from %s\n", folder.c_str());
     return 1;
   }
-  if (pho) {  // the MBROLA lines of one text, for listening: ... --pho | mbrola br4 - out.wav
+  if (mode == "--pho") {  // the MBROLA lines of one text, for listening: ... | mbrola br4 - a.wav
     LoadDiphoneList(folder + "portug.dfn");
     const TextLines lines = GeneratePhoLines(BuildPhonemeList(AssignPitchPatterns(TokenizeText(
                                                  NormalizeText(platform::Utf8ToCp1252(argv[2]))))),
                                              0.8, 1.0);
     for (const auto& line : lines) std::printf("%s\n", platform::Cp1252ToUtf8(line).c_str());
+    return 0;
+  }
+  if (mode == "--checked") return CompareChecked(argv[2]);
+  const std::vector<std::string> word_list = ReadWordList(argv[2]);
+  if (mode == "--ours") {
+    for (const std::string& word : word_list) {
+      const Ours ours = OurPhonemes(platform::Utf8ToCp1252(word));
+      std::printf("%s  %s\n", word.c_str(), Join(ours.phonemes, ours.stressed_index).c_str());
+    }
     return 0;
   }
   const bool have_pairs = LoadDiphoneList(folder + "portug.dfn");
@@ -182,29 +291,25 @@ int main(int argc, char** argv) {
     }
     return false;
   };
+  const std::vector<Theirs> espeak = EspeakAll(word_list);
   int ours_lacking = 0;
   int theirs_lacking = 0;
   int theirs_valid = 0;     // words whose espeak-ng phonemes the voice can say as they are
   int identical_valid = 0;  // of those, the words where ours are identical
-  std::ifstream list(argv[2]);
-  std::string word;
   int words = 0;
   int identical = 0;
   int identical_conventions = 0;
+  int identical_conventions_m2 = 0;
   size_t phoneme_total = 0;
   size_t phoneme_distance = 0;
   int stress_compared = 0;
   int stress_same = 0;
+  int stress_glides = 0;
   std::vector<std::string> differences;
-  while (std::getline(list, word)) {
-    if (word.empty() || word[0] == '#') continue;
+  for (size_t w = 0; w < word_list.size(); ++w) {
+    const std::string& word = word_list[w];
     const Ours ours = OurPhonemes(platform::Utf8ToCp1252(word));
-    if (ours_only) {
-      std::printf("%s: %s (stress at %d)\n", word.c_str(), Join(ours.phonemes).c_str(),
-                  ours.stressed_index);
-      continue;
-    }
-    const std::vector<std::string> theirs = EspeakPhonemes(word);
+    const std::vector<std::string>& theirs = espeak[w].phonemes;
     ++words;
     const size_t distance = EditDistance(ours.phonemes, theirs);
     if (lacks_pair(ours.phonemes)) ++ours_lacking;
@@ -221,15 +326,20 @@ int main(int argc, char** argv) {
     phoneme_total += std::max(ours.phonemes.size(), theirs.size());
     phoneme_distance += distance;
     if (EditDistance(EspeakConventions(ours.phonemes), theirs) == 0) ++identical_conventions;
+    if (EspeakConventions(ours.phonemes, true) == theirs) ++identical_conventions_m2;
     if (distance == 0) {
       ++identical;
     } else {
       differences.push_back(word + ": ours " + Join(ours.phonemes) + " | espeak " + Join(theirs));
     }
     const int our_stress = StressedNucleus(ours.phonemes, ours.stressed_index);
-    const int their_stress = EspeakStressedNucleus(
-        platform::RunAndCaptureOutput({"espeak-ng", "-v", "mb-br4", "-x", "-q", word}));
-    if (our_stress >= 0 && their_stress >= 0) {
+    const int their_stress = espeak[w].stressed_nucleus;
+    if (our_stress == kStressOnGlide) {
+      ++stress_compared;
+      ++stress_glides;
+      differences.push_back(word +
+                            ": stress on a glide: " + Join(ours.phonemes, ours.stressed_index));
+    } else if (our_stress >= 0 && their_stress >= 0) {
       ++stress_compared;
       if (our_stress == their_stress) {
         ++stress_same;
@@ -239,14 +349,15 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (ours_only) return 0;
   for (const auto& d : differences) std::printf("%s\n", d.c_str());
   std::printf("\nwords: %d\nidentical words: %d (%.1f %%)\n", words, identical,
-              words > 0 ? 100.0 * identical / words : 0.0);
+              Percent(identical, words));
   std::printf(
       "identical with r2 before a consonant and a final \"@ w\" read as espeak-ng "
       "writes them: %d (%.1f %%)\n",
-      identical_conventions, words > 0 ? 100.0 * identical_conventions / words : 0.0);
+      identical_conventions, Percent(identical_conventions, words));
+  std::printf("and also with a final \"@ m2\" (-am) read as \"@\": %d (%.1f %%)\n",
+              identical_conventions_m2, Percent(identical_conventions_m2, words));
   std::printf("phoneme agreement: %.1f %%\n",
               phoneme_total > 0 ? 100.0 * (1.0 - static_cast<double>(phoneme_distance) /
                                                      static_cast<double>(phoneme_total))
@@ -256,9 +367,8 @@ int main(int argc, char** argv) {
   std::printf(
       "identical among the %d words whose espeak-ng phonemes the voice has every pair "
       "of: %d (%.1f %%)\n",
-      theirs_valid, identical_valid,
-      theirs_valid > 0 ? 100.0 * identical_valid / theirs_valid : 0.0);
-  std::printf("stress agreement: %d of %d (%.1f %%)\n", stress_same, stress_compared,
-              stress_compared > 0 ? 100.0 * stress_same / stress_compared : 0.0);
+      theirs_valid, identical_valid, Percent(identical_valid, theirs_valid));
+  std::printf("stress agreement: %d of %d (%.1f %%); stress on a glide: %d\n", stress_same,
+              stress_compared, Percent(stress_same, stress_compared), stress_glides);
   return 0;
 }

@@ -1,0 +1,55 @@
+// Launching, over the system services: `setsid --fork` (util-linux, on every Debian system) makes
+// the program's process and ends at once, so our only child is collected right away and the program
+// is the init process's to collect. The program is looked up first, since a failure to run it would
+// happen after setsid has ended.
+#include "platform/launch.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/system.h"
+
+namespace platform {
+
+bool IsExecutableFile(const std::string& path_cp1252) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(NativePath(path_cp1252), error);
+  if (error || !fs::is_regular_file(status)) return false;
+  const fs::perms exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return (status.permissions() & exec) != fs::perms::none;
+}
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find(kPathSeparator) != std::string::npos) {
+    return IsExecutableFile(name) ? name : std::string();
+  }
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? ProgramText(path) : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = folders.find(':', start);
+    const std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
+    // An empty entry is the current folder.
+    const std::string candidate =
+        (folder.empty() ? std::string(1, '.') : folder) + kPathSeparator + name;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
+}
+
+bool LaunchProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  const std::string program = FindProgram(argv[0]);
+  if (program.empty()) return false;
+  std::vector<std::string> command = {"setsid", "--fork", "--", program};
+  command.insert(command.end(), argv.begin() + 1, argv.end());
+  ProcessOptions options;
+  options.null_standard_handles = true;
+  const ProcessId pid = StartProcess(command, options);
+  return pid != 0 && WaitProcess(pid) == 0;
+}
+
+}  // namespace platform
