@@ -9,6 +9,7 @@
 #include "console/kxmouse.h"
 #include "platform/cp1252.h"
 #include "platform/posix/mbrola_program.h"
+#include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_system.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -86,6 +87,8 @@ int main() {
   platform::SdlAudioSystem audio_system;
   platform::SetWindowSystem(&window_system);
   platform::SetAudioSystem(&audio_system);
+  platform::PosixDriveSystem drive_system;
+  platform::SetDriveSystem(&drive_system);
 
   Start(&InitializeWaveOutput, &FinalizeWaveOutput);
   Start(&InitializeTtsEngine, &FinalizeTtsEngine);

@@ -182,7 +182,9 @@ ProcessId PosixSystem::StartProcess(const std::vector<std::string>& argv,
   if (argv.empty() || argv[0].empty()) return 0;
   std::vector<std::string> native;
   native.reserve(argv.size());
-  for (const std::string& arg : argv) native.push_back(NativePath(arg));
+  for (const std::string& arg : argv) {
+    native.push_back(options.native_arguments ? arg : NativePath(arg));
+  }
   ChildHandles handles;
   if (options.null_standard_handles) handles = {kNullDevice, kNullDevice, kNullDevice};
   const pid_t pid = SpawnChild(native, handles);
