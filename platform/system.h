@@ -110,6 +110,10 @@ class System {
   // True while a process we started has not ended. An ended one is collected here (it leaves
   // no zombie); its exit code stays known until WaitProcess is called for it.
   virtual bool IsProcessIdRunning(ProcessId pid) = 0;
+  // Waits at most `milliseconds` for a process we started to end; true once it has ended (it
+  // is then collected, its exit code kept for WaitProcess), false when it still runs after that
+  // time. A process that is not ours counts as ended.
+  virtual bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) = 0;
   // Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
   // already gone.
   virtual bool KillProcess(ProcessId pid, bool force) = 0;
@@ -163,6 +167,9 @@ inline ProcessId StartProcess(const std::vector<std::string>& argv, const Proces
   return CurrentSystem().StartProcess(argv, options);
 }
 inline bool IsProcessIdRunning(ProcessId pid) { return CurrentSystem().IsProcessIdRunning(pid); }
+inline bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  return CurrentSystem().WaitProcessFor(pid, milliseconds);
+}
 inline bool KillProcess(ProcessId pid, bool force = false) {
   return CurrentSystem().KillProcess(pid, force);
 }

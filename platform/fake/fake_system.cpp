@@ -70,6 +70,11 @@ bool FakeSystem::IsProcessIdRunning(ProcessId pid) {
   return it != children_.end() && it->second.running;
 }
 
+bool FakeSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  if (!Scripted()) return real_->WaitProcessFor(pid, milliseconds);
+  return !IsProcessIdRunning(pid);  // a scripted process ends only when the test says
+}
+
 bool FakeSystem::KillProcess(ProcessId pid, bool force) {
   if (!Scripted()) return real_->KillProcess(pid, force);
   const auto it = children_.find(pid);

@@ -37,6 +37,7 @@ class FakeSystem : public System {
   ProcessId StartProcess(const std::vector<std::string>& argv,
                          const ProcessOptions& options) override;
   bool IsProcessIdRunning(ProcessId pid) override;
+  bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) override;
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
