@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/zfcfg.h"
+#include "app/zfdiscos.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
 #include "app/zfutils.h"
@@ -157,7 +158,8 @@ void HandleMainMenuKey() {
       SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
       break;
     case 'G':
-      SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
+      while (RunDiscMenu()) {
+      }
       break;
     case 'I':
       DescribeFile();

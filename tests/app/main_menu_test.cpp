@@ -209,10 +209,11 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
                          q,  // < and F2: the credits
                          not_yet_pass,
                          not_yet_pass,
+                         not_yet_pass,  // C D F
+                         // G: the disc menu, which only warns where the burner is missing
+                         {"wave:ZFQUOP", "wave:ZFDISCOS"},
                          not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,                    // C D F G R S
+                         not_yet_pass,                    // R S
                          q,                               // the pop-up left with ESC
                          not_yet_pass,                    // item 2
                          q,                               // item 9: the credits
