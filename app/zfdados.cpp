@@ -12,6 +12,7 @@
 #include "app/zfdiscos.h"
 #include "app/zfdvd.h"
 #include "app/zfmsg.h"
+#include "app/zfprograms.h"
 #include "app/zfutils.h"
 #include "burner/burner_status.h"
 #include "console/kxcrt.h"
@@ -86,9 +87,7 @@ void ClearStagingFolder() {
 
 // An absolute path, as entries are kept (the current folder may change before the burn).
 std::string AbsolutePath(const std::string& name) {
-  std::error_code ec;
-  const fs::path path = fs::absolute(platform::NativePath(name), ec);
-  return ec ? name : platform::ProgramText(path.lexically_normal().string());
+  return platform::ProgramText(AbsoluteFileArgument(platform::NativePath(name)));
 }
 
 // An entry's name as the staging folder will hold it.

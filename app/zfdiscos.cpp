@@ -1,14 +1,13 @@
 // The disc menu, erasing, image burning and the burner runner.
 #include "app/zfdiscos.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "app/zfcopia.h"
 #include "app/zfdados.h"
 #include "app/zfdvd.h"
 #include "app/zfmsg.h"
+#include "app/zfprograms.h"
 #include "app/zfutils.h"
 #include "burner/burner_status.h"
 #include "console/kxcrt.h"
@@ -192,9 +191,7 @@ void BurnImageFile() {
   SayMessage("ZFID8");
   SetConsoleTitle("Zentaflux - Gravando imagem em disco");
   // The image by its full path: the burner never takes it for one of its options.
-  std::error_code ec;
-  const std::string image =
-      platform::ProgramText(std::filesystem::absolute(platform::NativePath(file), ec).string());
+  const std::string image = platform::ProgramText(AbsoluteFileArgument(platform::NativePath(file)));
   const int status =
       RunDiscBurner({"-burn-iso", device, "-file:" + image, "-speed", "4", "-close", "-eject"});
   PauseMilliseconds(1000);

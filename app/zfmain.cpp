@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/zfcfg.h"
+#include "app/zfconvert.h"
 #include "app/zfdiscos.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
@@ -149,10 +150,10 @@ void HandleMainMenuKey() {
   }
   switch (platform::UpperAscii(static_cast<char>(command))) {
     case 'C':
-      SayNotYetAvailable();  // ConvertFile: converting one file
+      ConvertFile();
       break;
     case 'D':
-      SayNotYetAvailable();  // ConvertFolder: converting a folder tree
+      ConvertFolder();
       break;
     case 'F':
       SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format

@@ -2,8 +2,10 @@
 // the id we were given, and the machine's process table read from /proc.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +160,26 @@ bool IsProcessIdRunning(ProcessId pid) {
   if (it == g_children.end()) return false;
   PollChild(pid, it->second);
   return it->second.running;
+}
+
+bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  if (!IsProcessIdRunning(pid)) return true;
+  // The process's descriptor becomes readable when it ends, so the wait ends at once rather than
+  // at the next look; without one (an old kernel), look every millisecond.
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd watch{fd, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&watch, 1, static_cast<int>(milliseconds));
+    } while (r < 0 && errno == EINTR);
+    close(fd);
+  } else {
+    for (uint32_t waited = 0; waited < milliseconds && IsProcessIdRunning(pid); ++waited) {
+      usleep(1000);
+    }
+  }
+  return !IsProcessIdRunning(pid);
 }
 
 bool KillProcess(ProcessId pid, bool force) {
