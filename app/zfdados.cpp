@@ -20,6 +20,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxpopup.h"
 #include "speech/kxfala.h"
@@ -62,6 +63,14 @@ uint64_t SizeOf(const fs::path& path) {
 bool CopyNewFile(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   return fs::copy_file(from, to, fs::copy_options::none, ec) && !ec;
+}
+
+bool g_removal_at_end_registered = false;
+
+// Run by the program's end, which forgets its handlers once it has run them.
+void RemoveStagingFolderAtEnd() {
+  g_removal_at_end_registered = false;
+  RemoveStagingFolder();
 }
 
 void NewLine() { std::cout << "\r\n" << std::flush; }
@@ -174,6 +183,7 @@ void RemoveStagingFolder() {
 }
 
 void CreateDataDisc() {
+  CompilationActive = false;
   ShowHeader();
   SayMessage("ZFDD1");
   NewLine();
@@ -188,6 +198,12 @@ void CreateDataDisc() {
   const std::string temp =
       platform::ProgramText(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
   StagingFolder = platform::MakeUniqueFolder(temp, "zf");
+  // Closing the window in the middle of a compilation ends the program from inside a wait: the
+  // staging folder goes with it.
+  if (!g_removal_at_end_registered) {
+    platform::AddEndHandler(&RemoveStagingFolderAtEnd);
+    g_removal_at_end_registered = true;
+  }
   if (StagingFolder.empty()) {
     WriteLineAndSpeak("Erro: n\xE3o foi poss\xEDvel criar a pasta tempor\xE1ria do disco em " +
                       temp);

@@ -254,6 +254,17 @@ TEST_F(CompilationTest, TheFourthMenuItemRenamesTheDisc) {
   EXPECT_TRUE(ScriptDone());
 }
 
+TEST_F(CompilationTest, ClosingTheWindowMidwayRemovesTheStagingFolder) {
+  UseScriptBurner();
+  Type("X").Enter().Type("a").Type(Text("a.txt", "a")).Enter();
+  Then([this] {
+    EXPECT_FALSE(fs::is_empty(dir_ / "tmp"));
+    ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  });
+  EXPECT_THROW(CreateDataDisc(), platform::HaltRequested);
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
 TEST_F(CompilationTest, NoStagingFolderNoCompilation) {
   UseScriptBurner();
   env.Set("TMPDIR", (dir_ / "nada").string());
