@@ -8,6 +8,7 @@
 
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
+#include "app/zfdiscos.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
 #include "app/zfutils.h"
@@ -22,8 +23,8 @@
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
 #include "tts/uttsCorva.h"
+#include "wave/kxwav.h"
 
 bool (*SoundDeviceMissing)() = nullptr;
 
@@ -158,7 +159,8 @@ void HandleMainMenuKey() {
       SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
       break;
     case 'G':
-      SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
+      while (RunDiscMenu()) {
+      }
       break;
     case 'I':
       DescribeFile();

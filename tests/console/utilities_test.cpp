@@ -1,4 +1,5 @@
-// The family utilities: registry stand-in, recursive listing, process lookup and start.
+// The family utilities: registry stand-in, recursive listing, process lookup and start, on the
+// posix system services.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "console/mftdirs.h"
 #include "console/minireg.h"
 #include "console/pipe.h"
+#include "platform/posix/posix_system.h"
 #include "platform/system.h"
 #include "tests/support/test_support.h"
 
@@ -37,6 +39,8 @@ TEST(LastCharPosTest, Table) {
 
 class RegistryTest : public ::testing::Test {
  protected:
+  platform::PosixSystem posix_;
+  zftest::ScopedSystem use_posix_{posix_};
   TempFolder home_;
   ScopedEnv env_;
   void SetUp() override {
@@ -229,6 +233,8 @@ TEST(ListFilesTest, NamesOutsideWindows1252StillOpen) {
 
 class ProcessTest : public ::testing::Test {
  protected:
+  platform::PosixSystem posix_;
+  zftest::ScopedSystem use_posix_{posix_};
   TempFolder t_;
   std::string probe_name_ = "zfprobe" + std::to_string(getpid());
   std::string probe_;

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "platform/sdl/silent_audio.h"
-#include "tests/speech/wave_fixture.h"
 #include "tests/support/console_end.h"
 #include "tests/support/spectrum.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {
