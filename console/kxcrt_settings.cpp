@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "console/kxcrt.h"
@@ -32,6 +33,24 @@ constexpr uint32_t kVideoBufferSize = 80;
 bool HoldsSettingsFile(const std::string& folder) {
   return platform::FileExists(folder + platform::kPathSeparator + kSettingsFileName);
 }
+
+// Why the user's settings file, which is there, cannot be read; empty when it is missing or
+// readable.
+std::string UnreadableSettingsFile(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const std::string file =
+      platform::MatchFileCase(folder + platform::kPathSeparator + kSettingsFileName);
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(file, ec);
+  if (!fs::exists(link)) return {};
+  const fs::file_status target = fs::status(file, ec);
+  if (fs::is_directory(target)) return "\xE9 uma pasta";
+  if (!fs::is_regular_file(target)) return "n\xE3o \xE9 um arquivo";
+  if (!std::ifstream(file, std::ios::binary)) return "sem permiss\xE3o de leitura";
+  return {};
+}
+
+std::string g_settings_problem;
 
 // Entries of a "c0,c1,..." list into ColourRemap; the first piece that is not a clean number
 // still gives its entry the value of its leading digits, and ends the list.
@@ -63,10 +82,30 @@ std::string FindFamilySettingsFolder() {
                    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\AppData",
                    appdata);
   const std::string candidate = appdata + platform::kPathSeparator + "Quilar";
-  if (HoldsSettingsFile(candidate)) return candidate;
+  const std::string reason = UnreadableSettingsFile(candidate);
+  g_settings_problem.clear();
+  if (reason.empty() && HoldsSettingsFile(candidate)) return candidate;
   const std::string system = platform::SystemFolder();
-  if (HoldsSettingsFile(system)) return system;
+  if (HoldsSettingsFile(system)) {
+    // A user's file that is there but cannot be read is not taken as empty (the program could
+    // not even find its voice): the installation's settings serve, and the user is told why.
+    if (!reason.empty()) {
+      g_settings_problem =
+          "O arquivo de configura\xE7\xF5"
+          "es " +
+          platform::ShownFileName(candidate + platform::kPathSeparator + kSettingsFileName) +
+          " n\xE3o pode ser lido (" + reason +
+          "); valem as configura\xE7\xF5"
+          "es da instala\xE7\xE3o.";
+    }
+    return system;
+  }
   return candidate;
+}
+
+std::string SettingsFileProblem() {
+  FindFamilySettingsFolder();
+  return g_settings_problem;
 }
 
 std::string FamilySettingsFile() {

@@ -35,8 +35,8 @@ void ShowEngineMessage(const std::string& text) {
 
 void LoadCorvaSettings() {
   SetProsodyMessageHandler(&ShowEngineMessage);
-  std::string database = ReadFamilySetting("CORVATTS", "MBROLA_DB");
-  std::string folder = ReadFamilySetting("CORVATTS", "DIR");
+  std::string database = ReadFamilyPathSetting("CORVATTS", "MBROLA_DB");
+  std::string folder = ReadFamilyPathSetting("CORVATTS", "DIR");
   std::string base = ReadFamilySetting("CORVATTS", "BASE");
   if (database.empty()) database = "br4";
   if (folder.empty()) {

@@ -46,7 +46,7 @@ void CompleteOutputFile() {
   if (g_output_file == nullptr) return;
   std::fclose(g_output_file);
   g_output_file = nullptr;
-  std::FILE* f = std::fopen(platform::NativePath(g_open_file_name).c_str(), "r+b");
+  std::FILE* f = std::fopen(g_open_file_name.c_str(), "r+b");
   if (f == nullptr) return;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
@@ -142,7 +142,7 @@ bool OpenTtsEngine(const std::string& database_name, const std::string& rules_fi
     g_ready = true;
     return true;
   }
-  g_output_file = std::fopen(platform::NativePath(g_output_file_name).c_str(), "wb");
+  g_output_file = std::fopen(g_output_file_name.c_str(), "wb");
   if (g_output_file == nullptr) return false;
   g_open_file_name = g_output_file_name;
   BuildWaveHeader(g_play_image, kSampleRate, 16, 1, 0);

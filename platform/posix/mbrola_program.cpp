@@ -275,8 +275,8 @@ int init_MBR(const char* database) {
   g.error = kNoError;
   g.error_text.clear();
   g.initialised = false;
-  // The name is a program text (Windows-1252); the file system wants UTF-8.
-  std::string path = database != nullptr ? NativePath(database) : "";
+  // The name is a path as the system gives it (the voice's registry value, a setting).
+  std::string path = database != nullptr ? database : "";
   struct stat st;
   // A voice folder (as Debian installs them, /usr/share/mbrola/br4/) names the voice file of
   // the same name inside it.

@@ -115,6 +115,29 @@ TEST_F(SpeechFrontTest, LettersGoToTheSynthesizerAndTheColonOfAnAddressHasNoPaus
   EXPECT_EQ(Heard(), (Trace{"_104", "_116", "_112", "_58", "_47", "_47"}));
 }
 
+// The letter rules take 999 characters at a time: a longer run is cut at a blank, so every
+// word reaches the synthesizer whole (6-letter slices of 999 would split the 167th "casas").
+std::vector<std::string> g_units;
+void RecordUnit(const std::string& name, bool) { g_units.push_back(name); }
+
+TEST_F(SpeechFrontTest, ALongLetterRunIsCutBetweenWords) {
+  if (!std::filesystem::exists(difones_ + "/DIFONES2.IND")) GTEST_SKIP() << "no voice data built";
+  Start();
+  SetDiphoneRequestHook(RecordUnit);
+  g_units.clear();
+  SpeakText("casas");
+  const std::vector<std::string> word = g_units;
+  ASSERT_FALSE(word.empty());
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += "casas ";
+  g_units.clear();
+  SpeakText(text);
+  SetDiphoneRequestHook(nullptr);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 250; ++i) expected.insert(expected.end(), word.begin(), word.end());
+  EXPECT_EQ(g_units, expected);
+}
+
 TEST_F(SpeechFrontTest, PunctuationPausesOnlyBeforeABlank) {
   Start();
   const uint64_t t0 = clock.total_slept();
