@@ -53,6 +53,8 @@ constexpr uint32_t kFamilyRate = 11025;
 constexpr size_t kHeader = 44;
 constexpr char kErrorLine[] = "Erro de inicializa\xE7\xE3o: ";
 constexpr char kDatabaseLine[] = "Banco de dados de voz: ";
+constexpr char kEngineFailedLine[] =
+    "O sintetizador MBROLA falhou; a fala continua com a voz do Quilar.";
 
 std::string g_engine_output_file;  // always empty: engine speech goes to the sound device
 uint8_t ClickImage[kHeader + 256];
@@ -290,11 +292,16 @@ void SpeakText(const std::string& text) {
   const TracedCall traced([&] { return "text:" + text; });
   if (SpeechEngineOpen) {
     WaitWhileSpeaking();
-    if (!IsKeyWaiting()) {
-      SpeakWithEngine(text);
-      EngineUtterancePending = true;
-    }
-    return;
+    if (IsKeyWaiting()) return;
+    SpeakWithEngine(text);
+    EngineUtterancePending = true;
+    if (!EngineFailed()) return;
+    // The engine failed (a stalled or dying synthesizer): it is closed rather than waited for
+    // on every text; the user hears why, once, and the family voice speaks from now on.
+    CloseSpeechEngine();
+    SpeechEngineOpen = false;
+    EngineUtterancePending = false;
+    SpeakWithoutEngine(kEngineFailedLine);
   }
   SpeakWithoutEngine(text);
 }

@@ -259,6 +259,30 @@ TEST_F(SpeechFrontTest, ThePortugueseEngineSpeaksThroughTheFacade) {
   platform::RemoveFakeMbrola();
 }
 
+// A synthesizer that fails is not waited for again on every text: the user hears why once,
+// and the family voice speaks this text and the ones after it.
+TEST_F(SpeechFrontTest, AFailingSynthesizerGivesWayToTheFamilyVoiceOnce) {
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  WriteSettings("SAPI=S\n", "[SERVFALA]\nTIPOSAPI=3\n");
+  LoadCorvaSettings();
+  Start();
+  ASSERT_TRUE(SpeechEngineOpen);
+  mbrola.fail_read_after_flush = true;
+  SpeakText("Bom dia.");
+  EXPECT_FALSE(SpeechEngineOpen);
+  ASSERT_FALSE(audio.blocks().empty());
+  EXPECT_EQ(audio.blocks().back().format.rate, 11025u);  // the family voice
+  const size_t lines = mbrola.lines.size();
+  audio.ClearRecords();
+  SpeakText("casa");
+  EXPECT_EQ(mbrola.lines.size(), lines);  // the engine is asked no more
+  ASSERT_FALSE(audio.blocks().empty());
+  EXPECT_EQ(audio.blocks().back().format.rate, 11025u);
+  ShutdownSpeech();
+  platform::RemoveFakeMbrola();
+}
+
 TEST_F(SpeechFrontTest, EngineSettingsBuildTheFivePaths) {
   WriteSettings("", "", "DIR=/dados\nBASE=teste\n");
   LoadCorvaSettings();
