@@ -32,6 +32,11 @@ int CodePointToCp1252(char32_t cp) {
 
 }  // namespace
 
+char Cp1252FromCodePoint(char32_t code_point) {
+  const int byte = CodePointToCp1252(code_point);
+  return byte < 0 ? '?' : static_cast<char>(byte);
+}
+
 char32_t Cp1252ToCodePoint(uint8_t byte) {
   if (byte >= 0x80 && byte < 0xA0) return kHighControls[byte - 0x80];
   return byte;

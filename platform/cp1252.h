@@ -11,6 +11,8 @@ namespace platform {
 
 // The Unicode code point of a Windows-1252 byte (undefined bytes map to themselves).
 char32_t Cp1252ToCodePoint(uint8_t byte);
+// The Windows-1252 byte of a code point; '?' for one the page does not hold.
+char Cp1252FromCodePoint(char32_t code_point);
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters outside Windows-1252 become '?'; invalid UTF-8 bytes are taken as Windows-1252.
 std::string Utf8ToCp1252(std::string_view text);

@@ -1,9 +1,11 @@
-// Writing a whole file so that it is never seen half written: the new contents go to a
-// temporary file in the same folder, which replaces the old file only once it is complete and
-// on the disk.
+// Writing a file so that it is never seen half written: the new contents go to a temporary
+// file in the same folder, which replaces the old file only once it is complete. Making a
+// temporary folder under a name nobody can take first. Both are system services
+// (platform/system.h); what is here is the program's side of them.
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,52 @@
 
 namespace platform {
 
+// A backend's side of one file being replaced (System::BeginReplacement makes it): the
+// temporary file, written, then renamed over the target or removed.
+class FileReplacement {
+ public:
+  virtual ~FileReplacement() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool Commit(bool sync) = 0;
+  virtual void Abandon() = 0;
+  virtual bool disk_full() const = 0;
+};
+
+// A file written piece by piece that replaces `path` only when it is complete: until Commit
+// the pieces go to a temporary file beside it ("<name>.XXXXXX"), which is removed when the
+// writing is abandoned (and when the object goes away uncommitted).
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile() { Abandon(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Makes the temporary file; false when it cannot be made there (no folder, no right).
+  bool Begin(const std::string& path_cp1252);
+  // Appends bytes; false when they could not all be written (the disk full, a failing disk).
+  bool Write(std::string_view bytes);
+  // Closes the file and renames it over `path`; with `sync` it is on the disk first. False
+  // (and the temporary file removed, the old file untouched) on any failure.
+  bool Commit(bool sync);
+  // Removes the temporary file; the old file stays as it was.
+  void Abandon();
+  // Whether the last failure was a full disk.
+  bool disk_full() const { return disk_full_; }
+
+ private:
+  std::unique_ptr<FileReplacement> file_;  // the system's, while a replacement is under way
+  bool disk_full_ = false;
+};
+
 // Replaces the file `path_cp1252` (created when missing) with `bytes`. On failure the old file
-// is left as it was, no temporary file is left behind, and false is returned. One of the system
-// services (platform/system.h).
-inline bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
-  return CurrentSystem().ReplaceFileContents(path_cp1252, bytes);
+// is left as it was, no temporary file is left behind, and false is returned.
+bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes);
+
+// Makes a new folder in `parent_cp1252` named `prefix` and six random characters, open to this
+// user only (mkdtemp); its path, or empty when it could not be made.
+inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
+  return CurrentSystem().MakeUniqueFolder(parent_cp1252, prefix);
 }
 
 }  // namespace platform

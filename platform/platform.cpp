@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/drives.h"
 #include "platform/mbrola.h"
 #include "platform/window.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 WindowSystem* g_window_system = nullptr;
 AudioSystem* g_audio_system = nullptr;
+DriveSystem* g_drive_system = nullptr;
 
 class RealClock : public Clock {
  public:
@@ -80,6 +82,13 @@ AudioSystem& Audio() {
 }
 
 void SetAudioSystem(AudioSystem* system) { g_audio_system = system; }
+
+DriveSystem& Drives() {
+  if (g_drive_system == nullptr) std::abort();  // no backend installed: a programming error
+  return *g_drive_system;
+}
+
+void SetDriveSystem(DriveSystem* system) { g_drive_system = system; }
 
 Clock& CurrentClock() { return *g_clock; }
 void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_real_clock; }

@@ -13,6 +13,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ using ProcessId = int32_t;  // 0: no process
 struct ProcessOptions {
   bool hidden = true;                  // no window of its own (nothing to do for console programs)
   bool null_standard_handles = false;  // standard input, output and error on /dev/null
+  // The arguments are file-system bytes already (a helper program passing on the names it was
+  // given), not program texts to convert.
+  bool native_arguments = false;
 };
 
 // One running process of the machine, as the process table shows it.
@@ -82,6 +86,8 @@ enum class FolderDetail {
 
 using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
 
+class FileReplacement;  // platform/files.h
+
 class System {
  public:
   virtual ~System() = default;
@@ -106,6 +112,10 @@ class System {
   // True while a process we started has not ended. An ended one is collected here (it leaves
   // no zombie); its exit code stays known until WaitProcess is called for it.
   virtual bool IsProcessIdRunning(ProcessId pid) = 0;
+  // Waits at most `milliseconds` for a process we started to end; true once it has ended (it
+  // is then collected, its exit code kept for WaitProcess), false when it still runs after that
+  // time. A process that is not ours counts as ended.
+  virtual bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) = 0;
   // Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
   // already gone.
   virtual bool KillProcess(ProcessId pid, bool force) = 0;
@@ -116,9 +126,13 @@ class System {
   // process that ends while the table is read is simply missing.
   virtual std::vector<ProcessEntry> ListProcesses() = 0;
 
-  // Replaces the file (created when missing) with `bytes` so that it is never seen half
-  // written (platform/files.h).
-  virtual bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) = 0;
+  // Starts replacing the file (platform/files.h): the temporary file beside it is made; null
+  // (and `disk_full` set when that was the cause) when it cannot be.
+  virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+                                                            bool& disk_full) = 0;
+  // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
+  virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
+                                       const std::string& prefix) = 0;
 
   // Every entry of the folder but "." and "..", in the order the system gives them; with a
   // filter, only those whose shown name it keeps (the others are not even described). A link
@@ -155,6 +169,9 @@ inline ProcessId StartProcess(const std::vector<std::string>& argv, const Proces
   return CurrentSystem().StartProcess(argv, options);
 }
 inline bool IsProcessIdRunning(ProcessId pid) { return CurrentSystem().IsProcessIdRunning(pid); }
+inline bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  return CurrentSystem().WaitProcessFor(pid, milliseconds);
+}
 inline bool KillProcess(ProcessId pid, bool force = false) {
   return CurrentSystem().KillProcess(pid, force);
 }

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_system.h"
 
 #include "platform/cp1252.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -55,19 +56,27 @@ void FakeSystem::SetRegistryValue(RegistryHive hive, const std::string& key_path
 
 ProcessId FakeSystem::StartProcess(const std::vector<std::string>& argv,
                                    const ProcessOptions& options) {
+  if (!Scripted()) return real_->StartProcess(argv, options);
   if (start_fails_ || argv.empty() || argv[0].empty()) return 0;
   const ProcessId pid = next_pid_++;
-  children_[pid] = Child{true, -1, argv[0]};
+  children_[pid] = Child{keep_running_, keep_running_ ? -1 : exit_code_, argv[0]};
   starts_.push_back({argv, options, pid});
   return pid;
 }
 
 bool FakeSystem::IsProcessIdRunning(ProcessId pid) {
+  if (!Scripted()) return real_->IsProcessIdRunning(pid);
   const auto it = children_.find(pid);
   return it != children_.end() && it->second.running;
 }
 
+bool FakeSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  if (!Scripted()) return real_->WaitProcessFor(pid, milliseconds);
+  return !IsProcessIdRunning(pid);  // a scripted process ends only when the test says
+}
+
 bool FakeSystem::KillProcess(ProcessId pid, bool force) {
+  if (!Scripted()) return real_->KillProcess(pid, force);
   const auto it = children_.find(pid);
   if (it == children_.end() || !it->second.running) return false;
   kills_.push_back(pid);
@@ -77,6 +86,7 @@ bool FakeSystem::KillProcess(ProcessId pid, bool force) {
 }
 
 int FakeSystem::WaitProcess(ProcessId pid) {
+  if (!Scripted()) return real_->WaitProcess(pid);
   const auto it = children_.find(pid);
   if (it == children_.end()) return -1;
   // Nothing else would ever end it: a wait for a running fake ends it with code 0.
@@ -93,6 +103,7 @@ void FakeSystem::EndProcess(ProcessId pid, int exit_code) {
 }
 
 std::vector<ProcessEntry> FakeSystem::ListProcesses() {
+  if (!Scripted()) return real_->ListProcesses();
   std::vector<ProcessEntry> entries = machine_;
   for (const auto& [pid, child] : children_) {
     if (child.running) entries.push_back({pid, child.executable});
@@ -100,29 +111,36 @@ std::vector<ProcessEntry> FakeSystem::ListProcesses() {
   return entries;
 }
 
-bool FakeSystem::ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
-  return files_ != nullptr && files_->ReplaceFileContents(path_cp1252, bytes);
+std::unique_ptr<FileReplacement> FakeSystem::BeginReplacement(const std::string& path_cp1252,
+                                                              bool& disk_full) {
+  if (real_ == nullptr) return nullptr;
+  return real_->BeginReplacement(path_cp1252, disk_full);
+}
+
+std::string FakeSystem::MakeUniqueFolder(const std::string& parent_cp1252,
+                                         const std::string& prefix) {
+  return real_ != nullptr ? real_->MakeUniqueFolder(parent_cp1252, prefix) : std::string();
 }
 
 bool FakeSystem::ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                             const ShownNameFilter& keep, FolderDetail detail) {
-  return files_ != nullptr && files_->ListFolder(folder_on_disk, entries, keep, detail);
+  return real_ != nullptr && real_->ListFolder(folder_on_disk, entries, keep, detail);
 }
 
 void FakeSystem::DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) {
-  if (files_ != nullptr) files_->DescribeFolderEntry(folder_on_disk, entry);
+  if (real_ != nullptr) real_->DescribeFolderEntry(folder_on_disk, entry);
 }
 
 bool FakeSystem::IsFolderOnDisk(const std::string& path_on_disk) {
-  return files_ != nullptr && files_->IsFolderOnDisk(path_on_disk);
+  return real_ != nullptr && real_->IsFolderOnDisk(path_on_disk);
 }
 
 std::string FakeSystem::CurrentFolderOnDisk() {
-  return files_ != nullptr ? files_->CurrentFolderOnDisk() : std::string();
+  return real_ != nullptr ? real_->CurrentFolderOnDisk() : std::string();
 }
 
 bool FakeSystem::SetCurrentFolderOnDisk(const std::string& folder_on_disk) {
-  return files_ != nullptr && files_->SetCurrentFolderOnDisk(folder_on_disk);
+  return real_ != nullptr && real_->SetCurrentFolderOnDisk(folder_on_disk);
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
-// System services for tests: a registry of the values a test sets, a program path of the
-// test's choosing (so the folders derived from it can be pointed anywhere), and processes that
-// are only recorded, ending when the test says. Folders follow the same rules as on the real
-// system ($XDG_CONFIG_HOME, $QUILAR_SYSTEM_DIR, the program's path). Files and folders are the
-// real ones (tests work in temporary folders): those services go to the system given at
-// construction, and fail without one.
+// System services for tests: a registry of the values a test sets and a program path of the
+// test's choosing (so the folders derived from it can be pointed anywhere). Folders follow the
+// same rules as on the real system ($XDG_CONFIG_HOME, $QUILAR_SYSTEM_DIR, the program's path).
+// Files, folders and processes are the real ones of the system given at construction (tests
+// work in temporary folders and may run small programs), unless a test asks for scripted
+// processes, which are only recorded; without a real system, processes are scripted and file
+// services fail.
 #ifndef ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
 
@@ -19,7 +20,7 @@ namespace platform {
 
 class FakeSystem : public System {
  public:
-  explicit FakeSystem(System* files = nullptr) : files_(files) {}
+  explicit FakeSystem(System* real = nullptr) : real_(real) {}
 
   struct StartRecord {
     std::vector<std::string> argv;
@@ -36,10 +37,14 @@ class FakeSystem : public System {
   ProcessId StartProcess(const std::vector<std::string>& argv,
                          const ProcessOptions& options) override;
   bool IsProcessIdRunning(ProcessId pid) override;
+  bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) override;
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
-  bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) override;
+  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+                                                    bool& disk_full) override;
+  std::string MakeUniqueFolder(const std::string& parent_cp1252,
+                               const std::string& prefix) override;
   bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                   const ShownNameFilter& keep, FolderDetail detail) override;
   void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) override;
@@ -60,9 +65,14 @@ class FakeSystem : public System {
                         const std::string& value_name, uint32_t type, const std::string& bytes);
   void ClearRegistry() { registry_.clear(); }
 
-  // Processes. StartProcess records the start and gives ids counting up from 1000; a started
-  // process runs until EndProcess or KillProcess.
+  // Scripted processes (on whenever no real system was given). StartProcess records the start
+  // and gives ids counting up from 1000. A started process has ended at once with the exit code
+  // given here (0 unless set), so that nothing waits for it for ever; with keep_running it runs
+  // until EndProcess or KillProcess.
+  void set_scripted_processes(bool scripted) { scripted_processes_ = scripted; }
   void set_start_fails(bool fails) { start_fails_ = fails; }
+  void set_exit_code(int code) { exit_code_ = code; }
+  void set_keep_running(bool keep) { keep_running_ = keep; }
   void EndProcess(ProcessId pid, int exit_code);
   // A process someone else started, shown by ListProcesses until removed.
   void AddMachineProcess(const ProcessEntry& entry) { machine_.push_back(entry); }
@@ -83,10 +93,15 @@ class FakeSystem : public System {
   // Hive, key path and value name upper-cased (a to z).
   using RegistryName = std::tuple<RegistryHive, std::string, std::string>;
 
-  System* files_;
+  bool Scripted() const { return real_ == nullptr || scripted_processes_; }
+
+  System* real_;
+  bool scripted_processes_ = false;
   std::string program_path_ = "/zentaflux-test/bin/zentaflux";
   std::map<RegistryName, Value> registry_;
   bool start_fails_ = false;
+  int exit_code_ = 0;
+  bool keep_running_ = false;
   ProcessId next_pid_ = 1000;
   std::map<ProcessId, Child> children_;
   std::vector<StartRecord> starts_;

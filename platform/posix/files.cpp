@@ -1,5 +1,7 @@
-// The whole-file replacement on POSIX: mkstemp beside the target, write, fsync, rename, then
-// fsync the folder so that the rename itself survives a power cut.
+// File replacement on POSIX: mkstemp beside the target, write, (fsync,) rename, then fsync the
+// folder so that the rename itself survives a power cut. Unique folders by mkdtemp.
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,22 +16,25 @@
 namespace platform {
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
+class PosixReplacement : public FileReplacement {
+ public:
+  ~PosixReplacement() override { Abandon(); }
+  bool Begin(const std::string& path_cp1252);
+  bool Write(std::string_view bytes) override;
+  bool Commit(bool sync) override;
+  void Abandon() override;
+  bool disk_full() const override { return disk_full_; }
 
-}  // namespace
+ private:
+  int fd_ = -1;
+  std::string path_, temp_;
+  bool disk_full_ = false;
+};
 
-bool PosixSystem::ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
+bool PosixReplacement::Begin(const std::string& path_cp1252) {
   std::string path = NativePath(path_cp1252);
   if (path.empty() || path.back() == '/') return false;
-  // A settings file kept as a link elsewhere stays a link: its target is what is replaced.
+  // A file kept as a link elsewhere stays a link: its target is what is replaced.
   struct stat link {};
   if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char* target = realpath(path.c_str(), nullptr);
@@ -37,11 +42,12 @@ bool PosixSystem::ReplaceFileContents(const std::string& path_cp1252, std::strin
     path = target;
     free(target);
   }
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    disk_full_ = errno == ENOSPC;
+    return false;
+  }
   // A new file gets the permissions a plain create would give it; an old one keeps its own.
   struct stat old {};
   if (stat(path.c_str(), &old) == 0) {
@@ -51,19 +57,80 @@ bool PosixSystem::ReplaceFileContents(const std::string& path_cp1252, std::strin
     umask(mask);
     fchmod(fd, 0666 & ~mask);
   }
-  bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
+  fd_ = fd;
+  path_ = path;
+  temp_ = temp;
+  return true;
+}
+
+bool PosixReplacement::Write(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      disk_full_ = n == 0 || errno == ENOSPC || errno == EDQUOT;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+bool PosixReplacement::Commit(bool sync) {
+  if (fd_ < 0) return false;
+  bool ok = !sync || fsync(fd_) == 0;
+  if (!ok) disk_full_ = errno == ENOSPC || errno == EDQUOT;
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    if (ok) disk_full_ = errno == ENOSPC || errno == EDQUOT;
+    ok = false;
+  }
+  if (ok) ok = rename(temp_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    unlink(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  temp_.clear();
+  if (sync) {
+    const size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+  return true;
+}
+
+void PosixReplacement::Abandon() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace
+
+std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_cp1252,
+                                                               bool& disk_full) {
+  auto file = std::make_unique<PosixReplacement>();
+  if (file->Begin(path_cp1252)) return file;
+  disk_full = file->disk_full();
+  return nullptr;
+}
+
+std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,
+                                          const std::string& prefix) {
+  std::string native = NativePath(parent_cp1252);
+  if (native.empty()) return {};
+  if (native.back() != '/') native += '/';
+  native += NativePath(prefix) + "XXXXXX";
+  if (mkdtemp(native.data()) == nullptr) return {};
+  return ProgramText(native);
 }
 
 }  // namespace platform

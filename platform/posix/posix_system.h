@@ -22,11 +22,15 @@ class PosixSystem : public System {
   ProcessId StartProcess(const std::vector<std::string>& argv,
                          const ProcessOptions& options) override;
   bool IsProcessIdRunning(ProcessId pid) override;
+  bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) override;
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
-  // Written beside the target, synced, renamed over it (files.cpp).
-  bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) override;
+  // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
+  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+                                                    bool& disk_full) override;
+  std::string MakeUniqueFolder(const std::string& parent_cp1252,
+                               const std::string& prefix) override;
   // Folders through readdir and stat (folders.cpp).
   bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                   const ShownNameFilter& keep, FolderDetail detail) override;

@@ -4,8 +4,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,7 +184,9 @@ ProcessId PosixSystem::StartProcess(const std::vector<std::string>& argv,
   if (argv.empty() || argv[0].empty()) return 0;
   std::vector<std::string> native;
   native.reserve(argv.size());
-  for (const std::string& arg : argv) native.push_back(NativePath(arg));
+  for (const std::string& arg : argv) {
+    native.push_back(options.native_arguments ? arg : NativePath(arg));
+  }
   ChildHandles handles;
   if (options.null_standard_handles) handles = {kNullDevice, kNullDevice, kNullDevice};
   const pid_t pid = SpawnChild(native, handles);
@@ -198,6 +202,26 @@ bool PosixSystem::IsProcessIdRunning(ProcessId pid) {
   if (it == g_children.end()) return false;
   PollChild(pid, it->second);
   return it->second.running;
+}
+
+bool PosixSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  if (!IsProcessIdRunning(pid)) return true;
+  // The process's descriptor becomes readable when it ends, so the wait ends at once rather than
+  // at the next look; without one (an old kernel), look every millisecond.
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd watch{fd, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&watch, 1, static_cast<int>(milliseconds));
+    } while (r < 0 && errno == EINTR);
+    close(fd);
+  } else {
+    for (uint32_t waited = 0; waited < milliseconds && IsProcessIdRunning(pid); ++waited) {
+      usleep(1000);
+    }
+  }
+  return !IsProcessIdRunning(pid);
 }
 
 bool PosixSystem::KillProcess(ProcessId pid, bool force) {

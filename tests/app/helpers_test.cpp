@@ -5,7 +5,6 @@
 
 #include "app/zfutils.h"
 #include "platform/files.h"
-#include "platform/posix/posix_system.h"
 #include "tests/app/app_fixture.h"
 
 namespace zf_test {
@@ -141,8 +140,6 @@ TEST_F(HelpersTest, EndProgramSaysGoodbyePlaysTheClosingSoundAndEnds) {
 }
 
 TEST(ReplaceFileContentsTest, ReplacesWholeOrLeavesTheOldFile) {
-  platform::PosixSystem posix;
-  zftest::ScopedSystem use_posix(posix);
   zftest::TempFolder folder;
   const std::string file = folder.Write("cfg", "old contents");
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);

@@ -33,9 +33,10 @@ class DialogFixture : public WaveFixture {
     sounds_ = (dir_ / "som").string();
     std::filesystem::create_directories(sounds_);
     // The installed letters (dial tones, family words) and diphones; the test's own sounds.
-    settings_home.Write("Quilar/Quilar.ini", "[TRADUTOR]\nDIRLETRAS=" + share +
-                                                 "/letras\nDIRDIFONES=" + share + "/difones\n" +
-                                                 more_settings_);
+    const std::string settings = "[TRADUTOR]\nDIRLETRAS=" + share + "/letras\nDIRDIFONES=" + share +
+                                 "/difones\n[SINTETIZADOR]\nDIFONES3=DIFONES2\n" + more_settings_;
+    settings_home.Write("Quilar/Quilar.ini", settings);
+    settings_home.Write("QUILAR.INI", settings);  // the classic build's, in the system folder
     InitializeSpeech();
     StartSpeech(3, sounds_);
     started_ = true;

@@ -7,7 +7,6 @@
 #include <map>
 #include <thread>
 
-#include "platform/posix/posix_system.h"
 #include "platform/power.h"
 #include "speech/dialogs/kxedserv.h"
 #include "tests/dialogs/dialog_fixture.h"
@@ -18,10 +17,6 @@ namespace {
 
 class ServicesTest : public DialogFixture {
  protected:
-  // The programs really run: the posix system services.
-  platform::PosixSystem posix_;
-  zftest::ScopedSystem use_posix_{posix_};
-
   ServicesTest() {
     // A "browser" and a "viewer" that write their arguments, one a line, beside themselves.
     for (const char* name : {"browser", "viewer", "bin/xdg-open"}) {

@@ -1,0 +1,45 @@
+// Compiling a data or audio disc (disc menu key D): the user names the disc, adds files and
+// folders to a list, looks through it and deletes entries; the list is then copied into a
+// private staging folder and burned as a data disc or as an audio disc.
+#ifndef ZENTAFLUX_APP_ZFDADOS_H_
+#define ZENTAFLUX_APP_ZFDADOS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The compilation's state, for one compilation.
+extern std::vector<std::string> CompilationList;  // absolute paths, in the order of adding
+extern std::string StagingFolder;                 // made with a name nobody can take first
+extern std::string DiscName;                      // at most 11 characters
+extern char CompilationMode;                      // 'D' data disc, 'A' audio disc
+extern bool CompilationActive;
+// Names already picked from the current folder in this compilation.
+extern std::vector<std::string> ChosenFileList;
+
+// What copying the list into the staging folder found.
+struct StagingReport {
+  bool ok = false;                      // everything that could be copied was
+  std::vector<std::string> duplicates;  // names already taken in the staging folder: left out
+  std::vector<std::string> missing;     // entries that no longer exist: left out
+  std::vector<std::string> failed;      // entries that could not be copied
+  bool no_space = false;                // not enough room: nothing was copied
+  uint64_t needed = 0, available = 0;   // bytes
+};
+
+// Copies each entry into `staging` (a file under its own name, a folder with its tree); for
+// an audio disc every file of the staged tree is then also copied into the staging folder's
+// root, where the burner takes its tracks. Of several entries with one name the first wins and
+// the others are reported. Nothing is copied when the staging folder's disk lacks the room.
+StagingReport StageEntries(const std::vector<std::string>& entries, const std::string& staging,
+                           bool audio);
+
+// The burner's arguments for the compilation.
+std::vector<std::string> CompilationBurnArguments(char mode, const std::string& drive_argument,
+                                                  const std::string& staging,
+                                                  const std::string& name);
+
+// Removes the staging folder and what is in it (links are removed, never followed).
+void RemoveStagingFolder();
+
+#endif  // ZENTAFLUX_APP_ZFDADOS_H_

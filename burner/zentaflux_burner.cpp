@@ -1,0 +1,170 @@
+// zentaflux-burner: erases, ejects and burns discs for Zentaflux with Debian's own tools. The
+// drive is always named (-device:), each value is one argument, and the exit status is that
+// of the tool that failed (0 when every step succeeded).
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "burner/burn_jobs.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/posix/posix_system.h"
+#include "platform/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zentaflux-burner --erase|--eject -device:DEV\n"
+    "       zentaflux-burner -burn-iso -device:DEV -file:IMAGE [-speed N] [-close] [-eject]\n"
+    "       zentaflux-burner -burn-data|--burn-audio -device:DEV -file:FOLDER [-name:NAME]\n"
+    "                        [-speed N] [-close] [-eject]\n"
+    "DEV is /dev/srN, or stdio:/path for a file standing in for a drive.\n";
+
+// Runs one tool and waits for it: its exit status, or kExitFailed when it could not be
+// started or was killed.
+int Run(const burner::Argv& argv) {
+  platform::ProcessOptions options;
+  options.native_arguments = true;
+  const platform::ProcessId pid = platform::StartProcess(argv, options);
+  if (pid == 0) {
+    std::cerr << "zentaflux-burner: " << argv[0] << " could not be started\n";
+    return burner::kExitFailed;
+  }
+  const int status = platform::WaitProcess(pid);
+  return status < 0 ? burner::kExitFailed : status;
+}
+
+std::string ReadHead(const fs::path& path, size_t size, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::string head(size, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(size));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head;
+}
+
+// The cue sheet beside a BIN image: the same name with .cue in any letter case.
+fs::path FindCueSheet(const fs::path& image) {
+  std::error_code ec;
+  const std::string stem = platform::UpperAscii(image.stem().string());
+  for (fs::directory_iterator it(image.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const fs::path& candidate = it->path();
+    if (platform::UpperAscii(candidate.stem().string()) == stem &&
+        platform::UpperAscii(candidate.extension().string()) == ".CUE" && it->is_regular_file(ec)) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+int BurnImage(const burner::BurnRequest& request, const fs::path& image) {
+  bool ok = false;
+  const std::string head = ReadHead(image, 32768 + 8 * 2048, ok);
+  if (!ok) {
+    std::cerr << "zentaflux-burner: cannot read " << image.string() << "\n";
+    return burner::kExitUsage;
+  }
+  if (burner::LooksLikeDataImage(head)) return Run(burner::DataImageCommand(request, image));
+  if (platform::UpperAscii(image.extension().string()) == ".BIN") {
+    const fs::path cue = FindCueSheet(image);
+    if (!cue.empty()) {
+      // The cue sheet names its BIN relative to its own folder.
+      std::error_code ec;
+      fs::current_path(cue.parent_path(), ec);
+      return Run(burner::CueImageCommand(request, cue.string()));
+    }
+  }
+  std::cerr << "zentaflux-burner: " << image.string()
+            << " is neither an ISO 9660 or UDF image nor a BIN image with its cue sheet\n";
+  return burner::kExitUnsupportedImage;
+}
+
+int BurnAudio(const burner::BurnRequest& request, const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_error;
+    if (it->is_regular_file(type_error)) files.push_back(it->path());
+  }
+  if (ec) {
+    std::cerr << "zentaflux-burner: cannot list " << folder.string() << "\n";
+    return burner::kExitUsage;
+  }
+  std::sort(files.begin(), files.end());
+  const std::string temp = platform::MakeUniqueFolder(
+      platform::ProgramText(fs::temp_directory_path(ec).string()), "zentaflux-audio-");
+  if (temp.empty()) {
+    std::cerr << "zentaflux-burner: no temporary folder for the tracks\n";
+    return burner::kExitFailed;
+  }
+  const fs::path tracks = platform::NativePath(temp);
+  const std::string ffmpeg = "ffmpeg";
+  std::vector<std::string> waves;
+  int status = 0;
+  for (const fs::path& file : files) {
+    if (Run(burner::AudioProbeCommand(ffmpeg, file.string())) != 0) {
+      std::cerr << "zentaflux-burner: no audio in " << file.string() << ", left out\n";
+      continue;
+    }
+    const std::string number = std::to_string(waves.size() + 1);
+    const fs::path wave =
+        tracks /
+        ("track" + std::string(3 - std::min<size_t>(3, number.size()), '0') + number + ".wav");
+    status = Run(burner::TrackToWaveCommand(ffmpeg, file.string(), wave.string()));
+    if (status != 0) {
+      std::cerr << "zentaflux-burner: " << file.string() << " could not be converted\n";
+      break;
+    }
+    waves.push_back(wave.string());
+  }
+  if (status == 0 && waves.empty()) {
+    std::cerr << "zentaflux-burner: no audio track in " << folder.string() << "\n";
+    status = burner::kExitNothingToBurn;
+  }
+  if (status == 0) status = Run(burner::AudioDiscCommand(request, waves));
+  fs::remove_all(tracks, ec);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::PosixSystem system;
+  platform::SetSystem(&system);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  burner::BurnRequest request;
+  std::string error;
+  if (!burner::ParseBurnArguments(args, request, error)) {
+    std::cerr << "zentaflux-burner: " << error << "\n" << kUsage;
+    return burner::kExitUsage;
+  }
+  std::error_code ec;
+  const fs::path file = request.file.empty() ? fs::path() : fs::absolute(request.file, ec);
+  switch (request.verb) {
+    case burner::Verb::kErase:
+      return Run(burner::EraseCommand(request));
+    case burner::Verb::kEject:
+      return Run(burner::EjectCommand(request));
+    case burner::Verb::kBurnImage:
+      return BurnImage(request, file);
+    case burner::Verb::kBurnData:
+    case burner::Verb::kBurnAudio:
+      if (!fs::is_directory(file, ec)) {
+        std::cerr << "zentaflux-burner: " << file.string() << " is not a folder\n";
+        return burner::kExitUsage;
+      }
+      return request.verb == burner::Verb::kBurnData
+                 ? Run(burner::DataDiscCommand(request, file.string()))
+                 : BurnAudio(request, file);
+    case burner::Verb::kNone:
+      break;
+  }
+  return burner::kExitUsage;
+}
