@@ -126,9 +126,9 @@ class System {
   // process that ends while the table is read is simply missing.
   virtual std::vector<ProcessEntry> ListProcesses() = 0;
 
-  // Starts replacing the file (platform/files.h): the temporary file beside it is made; null
-  // (and `disk_full` set when that was the cause) when it cannot be.
-  virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+  // Starts replacing the file (platform/files.h), named by its bytes: the temporary file
+  // beside it is made; null (and `disk_full` set when that was the cause) when it cannot be.
+  virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                             bool& disk_full) = 0;
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
