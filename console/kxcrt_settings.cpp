@@ -34,20 +34,24 @@ bool HoldsSettingsFile(const std::string& folder) {
   return platform::FileExists(folder + platform::kPathSeparator + kSettingsFileName);
 }
 
-// Why the user's settings file, which is there, cannot be read; empty when it is missing or
-// readable.
-std::string UnreadableSettingsFile(const std::string& folder) {
+// Whether the folder holds a settings file that can be read; when one is there but cannot be,
+// `reason` says why (a folder of that name, not a file, no right to read it).
+bool HoldsReadableSettingsFile(const std::string& folder, std::string& reason) {
   namespace fs = std::filesystem;
+  reason.clear();
   const std::string file =
       platform::MatchFileCase(folder + platform::kPathSeparator + kSettingsFileName);
   std::error_code ec;
-  const fs::file_status link = fs::symlink_status(file, ec);
-  if (!fs::exists(link)) return {};
-  const fs::file_status target = fs::status(file, ec);
-  if (fs::is_directory(target)) return "\xE9 uma pasta";
-  if (!fs::is_regular_file(target)) return "n\xE3o \xE9 um arquivo";
-  if (!std::ifstream(file, std::ios::binary)) return "sem permiss\xE3o de leitura";
-  return {};
+  const fs::file_status status = fs::status(file, ec);
+  if (fs::is_regular_file(status)) {
+    if (std::ifstream(file, std::ios::binary)) return true;
+    reason = "sem permiss\xE3o de leitura";
+  } else if (fs::is_directory(status)) {
+    reason = "\xE9 uma pasta";
+  } else if (fs::exists(fs::symlink_status(file, ec))) {
+    reason = "n\xE3o \xE9 um arquivo";
+  }
+  return false;
 }
 
 std::string g_settings_problem;
@@ -82,9 +86,9 @@ std::string FindFamilySettingsFolder() {
                    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\AppData",
                    appdata);
   const std::string candidate = appdata + platform::kPathSeparator + "Quilar";
-  const std::string reason = UnreadableSettingsFile(candidate);
+  std::string reason;
   g_settings_problem.clear();
-  if (reason.empty() && HoldsSettingsFile(candidate)) return candidate;
+  if (HoldsReadableSettingsFile(candidate, reason)) return candidate;
   const std::string system = platform::SystemFolder();
   if (HoldsSettingsFile(system)) {
     // A user's file that is there but cannot be read is not taken as empty (the program could
