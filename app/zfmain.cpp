@@ -8,6 +8,7 @@
 
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
+#include "app/zfdiscos.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
 #include "app/zfutils.h"
@@ -159,7 +160,8 @@ void HandleMainMenuKey() {
       SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
       break;
     case 'G':
-      SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
+      while (RunDiscMenu()) {
+      }
       break;
     case 'I':
       DescribeFile();

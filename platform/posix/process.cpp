@@ -30,6 +30,7 @@ namespace {
 struct Child {
   bool running = true;
   int exit_code = -1;
+  int pidfd = -1;  // readable once the child has ended (-1 on kernels without pidfd_open)
 };
 std::mutex g_children_mutex;
 std::map<ProcessId, Child> g_children;
@@ -46,6 +47,10 @@ void PollChild(ProcessId pid, Child& child) {
     child.exit_code = ExitCodeOf(status);
   } else if (r < 0 && errno == ECHILD) {
     child.running = false;
+  }
+  if (!child.running && child.pidfd >= 0) {
+    close(child.pidfd);
+    child.pidfd = -1;
   }
 }
 
@@ -192,7 +197,9 @@ ProcessId PosixSystem::StartProcess(const std::vector<std::string>& argv,
   const pid_t pid = SpawnChild(native, handles);
   if (pid <= 0) return 0;
   std::lock_guard<std::mutex> lock(g_children_mutex);
-  g_children[pid] = Child{};
+  Child child;
+  child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec
+  g_children[pid] = child;
   return pid;
 }
 
@@ -205,17 +212,23 @@ bool PosixSystem::IsProcessIdRunning(ProcessId pid) {
 }
 
 bool PosixSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
-  if (!IsProcessIdRunning(pid)) return true;
-  // The process's descriptor becomes readable when it ends, so the wait ends at once rather than
-  // at the next look; without one (an old kernel), look every millisecond.
-  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (fd >= 0) {
-    pollfd watch{fd, POLLIN, 0};
+  int pidfd = -1;
+  {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    auto it = g_children.find(pid);
+    if (it == g_children.end()) return true;
+    PollChild(pid, it->second);
+    if (!it->second.running) return true;
+    pidfd = it->second.pidfd;
+  }
+  if (pidfd >= 0) {
+    // Readable when the child ends, so the wait ends at once rather than at the next look.
+    // One thread uses the processes (the program has one), so the descriptor stays open here.
+    pollfd watch{pidfd, POLLIN, 0};
     int r;
     do {
       r = poll(&watch, 1, static_cast<int>(milliseconds));
     } while (r < 0 && errno == EINTR);
-    close(fd);
   } else {
     for (uint32_t waited = 0; waited < milliseconds && IsProcessIdRunning(pid); ++waited) {
       usleep(1000);
@@ -240,6 +253,7 @@ int PosixSystem::WaitProcess(ProcessId pid) {
   Child child = it->second;
   g_children.erase(it);
   lock.unlock();
+  if (child.pidfd >= 0) close(child.pidfd);
   if (!child.running) return child.exit_code;
   int status = 0;
   pid_t r;

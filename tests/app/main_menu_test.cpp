@@ -214,10 +214,11 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
                          q,  // < and F2: the credits
                          file_given_up,
                          folder_given_up,  // C D
+                         not_yet_pass,     // F
+                         // G: the disc menu, which only warns where the burner is missing
+                         {"wave:ZFQUOP", "wave:ZFDISCOS"},
                          not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,                    // F G R S
+                         not_yet_pass,                    // R S
                          q,                               // the pop-up left with ESC
                          folder_given_up,                 // item 2
                          q,                               // item 9: the credits
