@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -89,6 +90,8 @@ void SetUpFakeProgram() {
     audio.set_complete_at_once(true);
     audio.set_keep_records(false);
     InitializeConsole();
+    // The console's standard streams go back to the run time's before it flushes them at exit.
+    std::atexit([] { FinalizeConsole(); });
     OpenConsoleWindow();
     InitializeWaveOutput();
     return true;
