@@ -8,8 +8,10 @@
 
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
+#include "app/zfdvdconv.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
+#include "app/zfsplit.h"
 #include "app/zfutils.h"
 #include "app/zfvars.h"
 #include "console/kxcrt.h"
@@ -155,7 +157,7 @@ void HandleMainMenuKey() {
       ConvertFolder();
       break;
     case 'F':
-      SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
+      ConvertVideoDisc();
       break;
     case 'G':
       SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
@@ -167,10 +169,10 @@ void HandleMainMenuKey() {
       AskAndSaveConfig(ConfigFilePath);  // a failed save has been said; the menu goes on
       break;
     case 'R':
-      SayNotYetAvailable();  // CaptureStream: a stream into a file
+      CaptureStream();
       break;
     case 'S':
-      SayNotYetAvailable();  // SplitFile: a part of a file between two times
+      SplitFile();
       break;
     case kEscape:
       ConfirmEnd();
