@@ -8,6 +8,7 @@
 
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
+#include "app/zfdiscos.h"
 #include "app/zfdvdconv.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
@@ -69,11 +70,6 @@ void WarnAboutSpeech() {
         "Aviso: o motor de fala configurado não abriu (o MBROLA e a voz br4 estão "
         "instalados?); a fala usa o sintetizador próprio."));
   }
-}
-
-// A main-menu key whose operation this build does not have yet.
-void SayNotYetAvailable() {
-  WriteLineAndSpeak(platform::Utf8ToCp1252("Opção ainda não disponível."));
 }
 
 }  // namespace
@@ -160,7 +156,8 @@ void HandleMainMenuKey() {
       ConvertVideoDisc();
       break;
     case 'G':
-      SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
+      while (RunDiscMenu()) {
+      }
       break;
     case 'I':
       DescribeFile();

@@ -175,6 +175,7 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
   const std::string credits =
       "text:Cr\xE9"
       "ditos";
+  // Every key has its operation: none says it is missing.
   const std::string not_yet = "text:Op\xE7\xE3o ainda n\xE3o dispon\xEDvel.";
   Enter().Type(" 1x<").Key(platform::VK_F1 + 1);  // F2
   // C and D start their dialogues, given up at once: ESC in the file name; ESC in the folder
@@ -216,7 +217,8 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
                          file_given_up,
                          folder_given_up,  // C D
                          q,                // F: no drive (said in words)
-                         not_yet_pass,     // G
+                         // G: the disc menu, which only warns where the burner is missing
+                         {"wave:ZFQUOP", "wave:ZFDISCOS"},
                          {"wave:ZFQUOP", "wave:ZFCS1", "wave:ZFCS2", "wave:ZFDESIST"},  // R
                          {"wave:ZFQUOP", "wave:ZFDESIST"},                              // S
                          q,                               // the pop-up left with ESC
