@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <memory>
 #include <system_error>
 
 #include "app/zfcfg.h"
@@ -25,10 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t kCopyBlockBytes = 65536;
-// The window is kept answering (painting, closing) every this many blocks (4 MiB).
-constexpr int kBlocksBetweenMessages = 64;
 
 void NewLine() { std::cout << "\r\n" << std::flush; }
 
@@ -57,36 +51,6 @@ std::vector<std::string> FindTitleFiles(const std::string& drive) {
 void SayWriteFailure(const std::string& joined, const platform::ReplacementFile& output) {
   WriteLineAndSpeak("Erro ao gravar o arquivo " + joined + ".");
   if (output.disk_full()) WriteLineAndSpeak("O disco de destino est\xE1 cheio.");
-}
-
-// Joins the title files into `joined` (Windows-1252), which is replaced only when the whole
-// join has been written; false, having said why, on any failure.
-bool JoinTitleFiles(const std::vector<std::string>& titles, const std::string& joined) {
-  platform::ReplacementFile output;
-  if (!output.Begin(joined)) {
-    WriteLineAndSpeak("N\xE3o foi poss\xEDvel criar o arquivo " + joined + ".");
-    return false;
-  }
-  for (const std::string& title : titles) {
-    switch (AppendFileToOutput(title, output)) {
-      case AppendResult::kAppended:
-      case AppendResult::kMissing:
-        break;
-      case AppendResult::kReadFailed:
-        WriteLineAndSpeak("Erro ao ler o arquivo " +
-                          platform::ProgramText(fs::path(title).filename().string()) +
-                          " do disco.");
-        return false;
-      case AppendResult::kWriteFailed:
-        SayWriteFailure(joined, output);
-        return false;
-    }
-  }
-  if (!output.Commit(false)) {
-    SayWriteFailure(joined, output);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -125,25 +89,37 @@ std::vector<std::string> ListTitleFiles(const std::string& video_folder_on_disk)
   return titles;
 }
 
-AppendResult AppendFileToOutput(const std::string& path_on_disk,
-                                platform::ReplacementFile& output) {
-  std::ifstream input(path_on_disk, std::ios::binary);
-  if (!input.is_open()) {
-    std::error_code ec;
-    return fs::exists(path_on_disk, ec) ? AppendResult::kReadFailed : AppendResult::kMissing;
+platform::AppendResult AppendFileToOutput(const std::string& path_on_disk,
+                                          platform::ReplacementFile& output) {
+  return output.AppendFile(path_on_disk, [] { PauseMilliseconds(0); });
+}
+
+bool JoinTitleFiles(const std::vector<std::string>& titles, const std::string& joined) {
+  platform::ReplacementFile output;
+  if (!output.Begin(joined)) {
+    WriteLineAndSpeak("N\xE3o foi poss\xEDvel criar o arquivo " + joined + ".");
+    return false;
   }
-  const auto block = std::make_unique<char[]>(kCopyBlockBytes);
-  for (int blocks = 1;; ++blocks) {
-    input.read(block.get(), kCopyBlockBytes);
-    const std::streamsize got = input.gcount();
-    if (got > 0 && !output.Write(std::string_view(block.get(), static_cast<size_t>(got)))) {
-      return AppendResult::kWriteFailed;
+  for (const std::string& title : titles) {
+    switch (AppendFileToOutput(title, output)) {
+      case platform::AppendResult::kAppended:
+      case platform::AppendResult::kMissing:
+        break;
+      case platform::AppendResult::kReadFailed:
+        WriteLineAndSpeak("Erro ao ler o arquivo " +
+                          platform::ProgramText(fs::path(title).filename().string()) +
+                          " do disco.");
+        return false;
+      case platform::AppendResult::kWriteFailed:
+        SayWriteFailure(joined, output);
+        return false;
     }
-    if (input.bad()) return AppendResult::kReadFailed;
-    if (input.eof()) return AppendResult::kAppended;
-    if (input.fail()) return AppendResult::kReadFailed;
-    if (blocks % kBlocksBetweenMessages == 0) PauseMilliseconds(0);
   }
+  if (!output.Commit(false)) {
+    SayWriteFailure(joined, output);
+    return false;
+  }
+  return true;
 }
 
 void ConvertVideoDisc() {

@@ -17,11 +17,15 @@ std::string FindVideoFolder(const std::string& mount_point_on_disk);
 // menus *_0.VOB. Paths on disk.
 std::vector<std::string> ListTitleFiles(const std::string& video_folder_on_disk);
 
-enum class AppendResult { kAppended, kMissing, kReadFailed, kWriteFailed };
+// Appends the title file to `output`, the window answering meanwhile; a missing file is
+// skipped (kMissing), one that fails to read or cannot all be written stops it.
+platform::AppendResult AppendFileToOutput(const std::string& path_on_disk,
+                                          platform::ReplacementFile& output);
 
-// Appends the file to `output` in blocks of 64 KiB; a missing file is skipped (kMissing), a
-// file that fails to read or a block that cannot be written all stops it.
-AppendResult AppendFileToOutput(const std::string& path_on_disk, platform::ReplacementFile& output);
+// Joins the title files into `joined` (Windows-1252), which replaces a file of that name only
+// when the whole join has been written; false, having said why, when a title file fails to
+// read or the join cannot be written.
+bool JoinTitleFiles(const std::vector<std::string>& titles, const std::string& joined);
 
 // Key F: the whole operation. The current folder is never changed (a current folder inside the
 // disc would keep it from being ejected).

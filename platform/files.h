@@ -4,10 +4,19 @@
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// How appending a whole file went.
+enum class AppendResult {
+  kAppended,     // every byte of it
+  kMissing,      // there is no such file: nothing was appended
+  kReadFailed,   // it could not be opened or read to its end
+  kWriteFailed,  // what was read could not all be written
+};
 
 // A file written piece by piece that replaces `path` only when it is complete: until Commit
 // the pieces go to a temporary file beside it ("<name>.XXXXXX"), which is removed when the
@@ -23,6 +32,11 @@ class ReplacementFile {
   bool Begin(const std::string& path_cp1252);
   // Appends bytes; false when they could not all be written (the disk full, a failing disk).
   bool Write(std::string_view bytes);
+  // Appends the whole file `source_on_disk` (a path as the system knows it), copied by the
+  // system itself where it can (as cat does), else read and written in pieces.
+  // `between_pieces`, when given, is called every few mebibytes (to keep a window answering).
+  AppendResult AppendFile(const std::string& source_on_disk,
+                          const std::function<void()>& between_pieces = nullptr);
   // Closes the file and renames it over `path`; with `sync` it is on the disk first. False
   // (and the temporary file removed, the old file untouched) on any failure.
   bool Commit(bool sync);

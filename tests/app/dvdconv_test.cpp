@@ -59,13 +59,27 @@ TEST(TitleFilesTest, AppendingChecksEveryReadAndWrite) {
   {
     platform::ReplacementFile output;
     ASSERT_TRUE(output.Begin(joined));
-    EXPECT_EQ(AppendFileToOutput(title, output), AppendResult::kAppended);
-    EXPECT_EQ(AppendFileToOutput((folder / "nada.VOB").string(), output), AppendResult::kMissing);
-    EXPECT_EQ(AppendFileToOutput(title, output), AppendResult::kAppended);
-    EXPECT_EQ(AppendFileToOutput(folder.string(), output), AppendResult::kReadFailed);
+    EXPECT_EQ(AppendFileToOutput(title, output), platform::AppendResult::kAppended);
+    EXPECT_EQ(AppendFileToOutput((folder / "nada.VOB").string(), output),
+              platform::AppendResult::kMissing);
+    EXPECT_EQ(AppendFileToOutput(title, output), platform::AppendResult::kAppended);
+    EXPECT_EQ(AppendFileToOutput(folder.string(), output), platform::AppendResult::kReadFailed);
     ASSERT_TRUE(output.Commit(false));
   }
   EXPECT_EQ(ReadBytes(joined), bytes + bytes);
+  // From another file system the system's own copy gives way to reads and writes.
+  const fs::path shm = "/dev/shm";
+  if (fs::is_directory(shm)) {
+    const std::string elsewhere = (shm / fs::path(folder).filename()).string() + ".VOB";
+    WriteBytes(elsewhere, bytes.substr(1000));
+    platform::ReplacementFile output;
+    ASSERT_TRUE(output.Begin(joined));
+    EXPECT_EQ(AppendFileToOutput(title, output), platform::AppendResult::kAppended);
+    EXPECT_EQ(AppendFileToOutput(elsewhere, output), platform::AppendResult::kAppended);
+    ASSERT_TRUE(output.Commit(false));
+    fs::remove(elsewhere);
+    EXPECT_TRUE(ReadBytes(joined) == bytes + bytes.substr(1000));
+  }
   {
     // Files may grow only so far: the write that passes the limit fails.
     platform::ReplacementFile output;
@@ -79,12 +93,12 @@ TEST(TitleFilesTest, AppendingChecksEveryReadAndWrite) {
     limit.rlim_cur = 100000;
     limit.rlim_max = saved.rlim_max;
     setrlimit(RLIMIT_FSIZE, &limit);
-    const AppendResult result = AppendFileToOutput(title, output);
+    const platform::AppendResult result = AppendFileToOutput(title, output);
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
-    EXPECT_EQ(result, AppendResult::kWriteFailed);
+    EXPECT_EQ(result, platform::AppendResult::kWriteFailed);
   }
-  EXPECT_EQ(ReadBytes(joined), bytes + bytes);  // the earlier join stays whole
+  EXPECT_TRUE(ReadBytes(joined) == bytes + bytes.substr(1000));  // the earlier join stays whole
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
