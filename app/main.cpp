@@ -1,9 +1,11 @@
-// The program's entry: installs the platform's window system, sound device and optical drives,
-// then runs the application.
+// The program's entry: installs the platform's window system, sound device, system services,
+// optical drives and MBROLA, then runs the application.
 #include <iostream>
 
 #include "app/zfmain.h"
+#include "platform/posix/mbrola_program.h"
 #include "platform/posix/posix_drives.h"
+#include "platform/posix/posix_system.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -16,6 +18,9 @@ bool NoRealSoundDevice() { return !g_audio_system->HasRealDevice(); }
 }  // namespace
 
 int main() {
+  platform::PosixSystem system;
+  platform::SetSystem(&system);
+  platform::SetMbrola(&platform::MbrolaProgram());
   platform::SdlWindowSystem window_system;
   if (!window_system.Initialize()) {
     std::cerr << "zentaflux: no display could be opened: " << window_system.error() << "\n";

@@ -1,8 +1,7 @@
 // The converter through the program beside bare ffmpeg: a 60-second WAV to MP3 (wall time, and
 // the CPU the program itself spends while ffmpeg works), and a folder of 200 short WAVs to MP3
 // through the folder conversion beside a loop that starts bare ffmpeg for each file.
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true and compare
-// the medians of each pair.
+// Each benchmark runs the two side by side and reports their medians and the median ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -115,82 +115,120 @@ double CpuSecondsOfThisProcess() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_LongWavToMp3_BareFfmpeg(benchmark::State& state) {
-  const std::string output = (Work() / "bare.mp3").string();
-  std::vector<std::string> arguments = {"-i", LongWave()};
-  const std::vector<std::string> options = Mp3Options();
-  arguments.insert(arguments.end(), options.begin(), options.end());
-  arguments.push_back(output);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (Run(Ffmpeg(arguments)) != 0) state.SkipWithError("ffmpeg failed");
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_LongWavToMp3_ThroughTheRunner(benchmark::State& state) {
-  Backend b;
-  const std::string output = (Work() / "runner.mp3").string();
-  double cpu = 0, wall = 0;
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The program's way and the bare peer, run in turn (the order swapped from one pair to the
+// next, so that a drift of the machine's speed falls on both); each iteration's time is the
+// program's. Reported: both medians and the median of the ratios program/peer, pair by pair.
+template <typename Program, typename Peer>
+void Paired(benchmark::State& state, Program program, Peer peer) {
+  std::vector<double> ours, theirs, ratios;
+  bool peer_first = false;
   for (auto _ : state) {
-    ConverterJob job;
-    job.arguments = ConversionArguments(LongWave(), "MP3", output);
-    job.output_on_disk = output;
-    const double cpu_before = CpuSecondsOfThisProcess();
-    const auto start = Clock::now();
-    if (RunConverter(job) != RunResult::kSucceeded) state.SkipWithError("conversion failed");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    cpu += CpuSecondsOfThisProcess() - cpu_before;
-    wall += seconds;
+    double a = 0, b = 0;
+    if (peer_first) b = peer();
+    a = program();
+    if (!peer_first) b = peer();
+    peer_first = !peer_first;
+    state.SetIterationTime(a);
+    ours.push_back(a);
+    theirs.push_back(b);
+    if (b > 0) ratios.push_back(a / b);
   }
+  state.counters["program_ms"] = 1000 * Median(ours);
+  state.counters["peer_ms"] = 1000 * Median(theirs);
+  state.counters["ratio"] = Median(ratios);
+}
+
+// A 60-second WAV to MP3: the runner beside ffmpeg started and waited for directly. Also the
+// CPU this process spends while the runner waits (ffmpeg's own is not counted).
+void BM_LongWavToMp3_RunnerBesideBareFfmpeg(benchmark::State& state) {
+  Backend b;
+  const std::string ours = (Work() / "runner.mp3").string();
+  const std::string theirs = (Work() / "bare.mp3").string();
+  std::vector<std::string> bare = {"-i", LongWave()};
+  const std::vector<std::string> options = Mp3Options();
+  bare.insert(bare.end(), options.begin(), options.end());
+  bare.push_back(theirs);
+  double cpu = 0, wall = 0;
+  Paired(
+      state,
+      [&] {
+        ConverterJob job;
+        job.arguments = ConversionArguments(LongWave(), "MP3", ours);
+        job.output_on_disk = ours;
+        const double cpu_before = CpuSecondsOfThisProcess();
+        const auto start = Clock::now();
+        if (RunConverter(job) != RunResult::kSucceeded) state.SkipWithError("conversion failed");
+        const double seconds = Seconds(start);
+        cpu += CpuSecondsOfThisProcess() - cpu_before;
+        wall += seconds;
+        return seconds;
+      },
+      [&] {
+        const auto start = Clock::now();
+        if (Run(Ffmpeg(bare)) != 0) state.SkipWithError("ffmpeg failed");
+        return Seconds(start);
+      });
   state.counters["own_cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
 }
 
-void BM_Folder200_ShellLoopOfBareFfmpeg(benchmark::State& state) {
-  const fs::path out = Work() / "loop";
+// 200 short WAVs in four folders to MP3: the folder conversion (keys typed ahead, as a quick
+// user does) beside a shell loop of bare ffmpeg writing the same mirrored files.
+void BM_Folder200_ConvertFolderBesideAShellLoop(benchmark::State& state) {
+  Backend b;
+  const fs::path ours = Work() / "program";
+  const fs::path theirs = Work() / "loop";
   const std::string script =
-      "for f in \"$1\"/*/*.wav; do d=\"$2/$(basename \"$(dirname \"$f\")\")\"; mkdir -p \"$d\"; "
+      "for f in \"$1\"/*/*.wav; do d=\"$2$(dirname \"$f\")\"; mkdir -p \"$d\"; "
       "ffmpeg -nostdin -hide_banner -loglevel error -y -i \"$f\" -vn -ab 128k -ac 2 -ar 44100 "
       "-af volume=1.0 \"$d/$(basename \"$f\" .wav).mp3\" </dev/null; done";
-  for (auto _ : state) {
-    fs::remove_all(out);
-    const auto start = Clock::now();
-    Run({"/bin/sh", "-c", script, "sh", ShortWaves().string(), out.string()});
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
+  Paired(
+      state,
+      [&] {
+        fs::remove_all(ours);
+        fs::create_directories(ours);
+        StoreOutputFolder(ours.string());
+        // The folder typed, Áudio and WAV as the source, Áudio and MP3 as the target, the four
+        // options and the folder's name left as they are.
+        b.ws.TypeText(ShortWaves().string() + "\r");
+        b.ws.TypeText("\r");
+        b.ws.PressKey(platform::VK_DOWN);
+        b.ws.TypeText("\r\r\r\r\r\r\r\r");
+        const auto start = Clock::now();
+        ConvertFolder();
+        const double seconds = Seconds(start);
+        size_t converted = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(ours)) {
+          converted += entry.path().extension() == ".mp3";
+        }
+        if (converted != 200) state.SkipWithError("not every file was converted");
+        return seconds;
+      },
+      [&] {
+        fs::remove_all(theirs);
+        const auto start = Clock::now();
+        Run({"/bin/sh", "-c", script, "sh", ShortWaves().string(), theirs.string()});
+        return Seconds(start);
+      });
 }
 
-void BM_Folder200_ConvertFolder(benchmark::State& state) {
-  Backend b;
-  const fs::path out = Work() / "program";
-  fs::create_directories(out);
-  StoreOutputFolder(out.string());
-  for (auto _ : state) {
-    fs::remove_all(out);
-    fs::create_directories(out);
-    // The folder typed, Áudio and WAV as the source, Áudio and MP3 as the target, the four
-    // options and the folder's name left as they are: typed ahead, as a quick user does.
-    b.ws.TypeText(ShortWaves().string() + "\r");
-    b.ws.TypeText("\r");
-    b.ws.PressKey(platform::VK_DOWN);
-    b.ws.TypeText("\r\r\r\r\r\r\r\r");
-    const auto start = Clock::now();
-    ConvertFolder();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  size_t converted = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(out)) {
-    converted += entry.path().extension() == ".mp3";
-  }
-  if (converted != 200) state.SkipWithError("not every file was converted");
-}
-
-BENCHMARK(BM_LongWavToMp3_BareFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongWavToMp3_ThroughTheRunner)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Folder200_ShellLoopOfBareFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Folder200_ConvertFolder)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongWavToMp3_RunnerBesideBareFfmpeg)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_Folder200_ConvertFolderBesideAShellLoop)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 }  // namespace
-
-BENCHMARK_MAIN();

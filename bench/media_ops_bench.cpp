@@ -42,14 +42,24 @@ using zfbench::Clock;
 constexpr size_t kTitleBytes = 128u << 20;
 constexpr int kTitles = 4;
 
+fs::path OtherFileSystem() {
+  return fs::path("/dev/shm") / ("zf-media-ops-bench-" + std::to_string(getpid()));
+}
+
+// The benchmark's files, removed when the program ends.
+struct WorkFolder {
+  fs::path path = fs::temp_directory_path() / ("zf-media-ops-bench-" + std::to_string(getpid()));
+  WorkFolder() { fs::create_directories(path); }
+  ~WorkFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    fs::remove_all(OtherFileSystem(), ec);
+  }
+};
+
 const fs::path& Work() {
-  static const fs::path folder = [] {
-    const fs::path path =
-        fs::temp_directory_path() / ("zf-media-ops-bench-" + std::to_string(getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return folder;
+  static const WorkFolder folder;
+  return folder.path;
 }
 
 // Starts a program from an argument vector, its output into `output` (or nowhere).
@@ -101,10 +111,6 @@ std::vector<std::string> MakeTitleFiles(const fs::path& folder) {
     paths.push_back(path);
   }
   return paths;
-}
-
-fs::path OtherFileSystem() {
-  return fs::path("/dev/shm") / ("zf-media-ops-bench-" + std::to_string(getpid()));
 }
 
 const std::vector<std::string>& TitleFiles(int64_t where) {
@@ -300,13 +306,3 @@ BENCHMARK(BM_Capture120s_ThroughTheRunnerAndChecked)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(Work(), ec);
-  fs::remove_all(OtherFileSystem(), ec);
-  return 0;
-}

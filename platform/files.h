@@ -1,12 +1,16 @@
 // Writing a file so that it is never seen half written: the new contents go to a temporary
 // file in the same folder, which replaces the old file only once it is complete. Making a
-// temporary folder under a name nobody can take first.
+// temporary folder under a name nobody can take first. Both are system services
+// (platform/system.h); what is here is the program's side of them.
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/system.h"
 
 namespace platform {
 
@@ -16,6 +20,19 @@ enum class AppendResult {
   kMissing,      // there is no such file: nothing was appended
   kReadFailed,   // it could not be opened or read to its end
   kWriteFailed,  // what was read could not all be written
+};
+
+// A backend's side of one file being replaced (System::BeginReplacement makes it): the
+// temporary file, written, then renamed over the target or removed.
+class FileReplacement {
+ public:
+  virtual ~FileReplacement() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual AppendResult AppendFile(const std::string& source_on_disk,
+                                  const std::function<void()>& between_pieces) = 0;
+  virtual bool Commit(bool sync) = 0;
+  virtual void Abandon() = 0;
+  virtual bool disk_full() const = 0;
 };
 
 // A file written piece by piece that replaces `path` only when it is complete: until Commit
@@ -46,8 +63,7 @@ class ReplacementFile {
   bool disk_full() const { return disk_full_; }
 
  private:
-  int fd_ = -1;
-  std::string path_, temp_;
+  std::unique_ptr<FileReplacement> file_;  // the system's, while a replacement is under way
   bool disk_full_ = false;
 };
 
@@ -57,7 +73,9 @@ bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes)
 
 // Makes a new folder in `parent_cp1252` named `prefix` and six random characters, open to this
 // user only (mkdtemp); its path, or empty when it could not be made.
-std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix);
+inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
+  return CurrentSystem().MakeUniqueFolder(parent_cp1252, prefix);
+}
 
 }  // namespace platform
 

@@ -12,13 +12,29 @@
 #include <memory>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/posix/posix_system.h"
 
 namespace platform {
+namespace {
 
-bool ReplacementFile::Begin(const std::string& path_cp1252) {
-  Abandon();
-  disk_full_ = false;
+class PosixReplacement : public FileReplacement {
+ public:
+  ~PosixReplacement() override { Abandon(); }
+  bool Begin(const std::string& path_cp1252);
+  bool Write(std::string_view bytes) override;
+  AppendResult AppendFile(const std::string& source_on_disk,
+                          const std::function<void()>& between_pieces) override;
+  bool Commit(bool sync) override;
+  void Abandon() override;
+  bool disk_full() const override { return disk_full_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_, temp_;
+  bool disk_full_ = false;
+};
+
+bool PosixReplacement::Begin(const std::string& path_cp1252) {
   std::string path = NativePath(path_cp1252);
   if (path.empty() || path.back() == '/') return false;
   // A file kept as a link elsewhere stays a link: its target is what is replaced.
@@ -50,7 +66,7 @@ bool ReplacementFile::Begin(const std::string& path_cp1252) {
   return true;
 }
 
-bool ReplacementFile::Write(std::string_view bytes) {
+bool PosixReplacement::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
@@ -64,8 +80,8 @@ bool ReplacementFile::Write(std::string_view bytes) {
   return true;
 }
 
-AppendResult ReplacementFile::AppendFile(const std::string& source_on_disk,
-                                         const std::function<void()>& between_pieces) {
+AppendResult PosixReplacement::AppendFile(const std::string& source_on_disk,
+                                          const std::function<void()>& between_pieces) {
   if (fd_ < 0) return AppendResult::kWriteFailed;
   const int in = open(source_on_disk.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno == ENOENT ? AppendResult::kMissing : AppendResult::kReadFailed;
@@ -73,8 +89,8 @@ AppendResult ReplacementFile::AppendFile(const std::string& source_on_disk,
   constexpr size_t kBlock = 128 << 10;
   AppendResult result = AppendResult::kAppended;
   // The kernel's copy spares passing every byte through this process; between two file
-  // systems, or where a file system cannot, the plain reads and writes go on from where it
-  // stopped.
+  // systems, or where a file system cannot, plain reads and writes (of cat's size) go on from
+  // where it stopped.
   bool kernel_copy = true;
   std::unique_ptr<char[]> block;
   size_t since_call = 0;
@@ -118,7 +134,7 @@ AppendResult ReplacementFile::AppendFile(const std::string& source_on_disk,
   return result;
 }
 
-bool ReplacementFile::Commit(bool sync) {
+bool PosixReplacement::Commit(bool sync) {
   if (fd_ < 0) return false;
   bool ok = !sync || fsync(fd_) == 0;
   if (!ok) disk_full_ = errno == ENOSPC || errno == EDQUOT;
@@ -147,19 +163,25 @@ bool ReplacementFile::Commit(bool sync) {
   return true;
 }
 
-void ReplacementFile::Abandon() {
+void PosixReplacement::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
 }
 
-bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
-  ReplacementFile file;
-  return file.Begin(path_cp1252) && file.Write(bytes) && file.Commit(/*sync=*/true);
+}  // namespace
+
+std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_cp1252,
+                                                               bool& disk_full) {
+  auto file = std::make_unique<PosixReplacement>();
+  if (file->Begin(path_cp1252)) return file;
+  disk_full = file->disk_full();
+  return nullptr;
 }
 
-std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
+std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,
+                                          const std::string& prefix) {
   std::string native = NativePath(parent_cp1252);
   if (native.empty()) return {};
   if (native.back() != '/') native += '/';

@@ -98,6 +98,21 @@ TEST_F(ConvertTest, OneFileToMp3ThenPlayed) {
   EXPECT_EQ(played_file, output);
 }
 
+TEST_F(ConvertTest, ANameTheScreenCannotShowKeepsItsBytes) {
+  // A Cyrillic name, shown as "?.wav", chosen from the list; the proposed name left as it is.
+  const std::string folder = (dir_ / "cirilico").string();
+  Wav(folder + "/\xD0\x96.wav");
+  Type(folder + "/").Key(platform::VK_DOWN).Enter();
+  Enter();                          // the proposed name
+  Enter().Enter();                  // Áudio, MP3
+  Enter().Enter().Enter().Enter();  // options
+  Type("n");
+  ConvertFile();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(Probe(out_ + "/\xD0\x96.mp3"), "mp3,44100,2");
+  EXPECT_FALSE(fs::exists(out_ + "/?.mp3"));
+}
+
 TEST_F(ConvertTest, AnEditedNameAndAVideoTargetWithoutOptions) {
   const std::string input = Wav((dir_ / "entrada.wav").string());
   Type(input).Enter();
