@@ -128,7 +128,13 @@ void ConvertVideoDisc() {
   NewLine();
   const std::string drive = FindOpticalDrive();
   if (GetDriveSize(drive) == -1) {
-    SayDriveProblem(drive, GetDriveStatus(drive));
+    // A drive the user may not open is said so; no drive and no disc are one case here.
+    const platform::DriveStatus status = GetDriveStatus(drive);
+    if (status == platform::DriveStatus::kNoPermission) {
+      SayDriveProblem(drive, status);
+    } else {
+      WriteLineAndSpeak("N\xE3o h\xE1 disco presente nesta unidade.");
+    }
     return;
   }
   const std::vector<std::string> titles = FindTitleFiles(drive);
@@ -180,7 +186,5 @@ void ConvertVideoDisc() {
   const RunResult result = RunConverter(job);
   if (result == RunResult::kSucceeded) return;
   WriteLineAndSpeak("Erro na convers\xE3o do disco.");
-  if (result == RunResult::kCancelled) {
-    WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");
-  }
+  WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");
 }

@@ -169,6 +169,12 @@ class VideoDiscTest : public DiscFixture {
     WriteSettings("UNIDADE=" + disc.string() + "\n");
   }
   bool Said(const std::string& text) const { return Count("text:" + text) > 0; }
+  // The format question, by its recording or, without one, by its words.
+  bool AskedFormat() const {
+    return Count("wave:ZFSELDEST") +
+               Count("text:Selecione o formato de destino para a convers\xE3o") >
+           0;
+  }
   size_t Position(const std::string& event) const {
     const Trace& trace = DialogFixture::Said();
     return static_cast<size_t>(std::find(trace.begin(), trace.end(), event) - trace.begin());
@@ -187,6 +193,7 @@ TEST_F(VideoDiscTest, TitleFilesJoinInNameOrderAndConvert) {
   Enter();                                 // the disc's name kept
   ConvertVideoDisc();
   EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(AskedFormat());
   EXPECT_TRUE(Said("O disco FILME foi encontrado."));
   EXPECT_TRUE(
       Said("Extra\xE7\xE3o do disco foi conclu\xED"
@@ -229,15 +236,17 @@ TEST_F(VideoDiscTest, AnAudioTargetAsksItsOptionsOnceBeforeTheLongExtraction) {
 }
 
 TEST_F(VideoDiscTest, NoDriveNoDiscNoMountNoVideo) {
+  const std::string no_disc = "N\xE3o h\xE1 disco presente nesta unidade.";
   ConvertVideoDisc();  // no drive at all
-  EXPECT_TRUE(Said("Nenhuma unidade de disco \xF3ptico foi encontrada."));
+  EXPECT_TRUE(Said(no_disc));
 
   platform::FakeDriveSystem::Drive empty;
   empty.status = platform::DriveStatus::kNoDisc;
   drives.AddOpticalDevice("/dev/sr0", empty);
   ClearTrace();
   ConvertVideoDisc();
-  EXPECT_TRUE(Said("N\xE3o h\xE1 nenhum disco na unidade /dev/sr0"));
+  EXPECT_TRUE(Said(no_disc));
+  EXPECT_FALSE(AskedFormat());
 
   drives.drive("/dev/sr0") = platform::FakeDriveSystem::Drive{};
   drives.drive("/dev/sr0").bytes = IsoDisc("DADOS", 40);
@@ -254,7 +263,7 @@ TEST_F(VideoDiscTest, NoDriveNoDiscNoMountNoVideo) {
       Said("N\xE3o foi poss\xEDvel encontrar um disco de v\xED"
            "deo nesta unidade."));
   EXPECT_TRUE(Said("Verifique se o disco est\xE1 presente na unidade."));
-  EXPECT_FALSE(Said("Selecione o formato de destino para a convers\xE3o"));
+  EXPECT_FALSE(AskedFormat());
   EXPECT_TRUE(fs::is_empty(out_));
 }
 
@@ -276,6 +285,21 @@ TEST_F(VideoDiscTest, AJoinThatCannotBeWrittenIsSaidAndNothingIsConverted) {
       Said("Extra\xE7\xE3o do disco foi conclu\xED"
            "da com sucesso."));
   EXPECT_EQ(ReadBytes(out_ + "/FILME.VOB"), "antigo");
+  EXPECT_FALSE(fs::exists(out_ + "/FILME.AVI"));
+}
+
+TEST_F(VideoDiscTest, AFailedConversionIsSaidAndTheJoinStays) {
+  const fs::path disc = dir_ / "FILME";
+  const std::string stream = MakeDisc(disc, true);
+  UseFolderDrive(disc);
+  FfmpegPath = "/bin/false";  // a converter that fails on any file
+  Key(platform::VK_DOWN).Enter().Enter();
+  Enter();
+  ConvertVideoDisc();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(Said("Erro na convers\xE3o do disco."));
+  EXPECT_TRUE(Said("Opera\xE7\xE3o cancelada."));
+  EXPECT_TRUE(ReadBytes(out_ + "/FILME.VOB") == stream);
   EXPECT_FALSE(fs::exists(out_ + "/FILME.AVI"));
 }
 
