@@ -7,6 +7,7 @@
 #include "console/kxcrt.h"
 #include "console/kxmouse.h"
 #include "platform/cp1252.h"
+#include "platform/espeak/espeak_voices.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -83,6 +84,8 @@ int main() {
   platform::SetAudioSystem(&audio_system);
   platform::PosixDriveSystem drive_system;
   platform::SetDriveSystem(&drive_system);
+  platform::EspeakVoiceSystem voices;
+  platform::SetVoiceSystem(&voices);
 
   Start(&InitializeWaveOutput, &FinalizeWaveOutput);
   Start(&InitializeTtsEngine, &FinalizeTtsEngine);
@@ -106,9 +109,12 @@ int main() {
   }
   const std::string sapi = ReadFamilySetting("TRADUTOR", "SAPI");
   if (!sapi.empty() && platform::UpperAscii(sapi[0]) != 'N' && !SpeechEngineOpen) {
-    WriteLineAndSpeak(
-        "Aviso: o motor de fala configurado n\xE3o abriu (o MBROLA e a voz br4 est\xE3o "
-        "instalados?); a fala usa o sintetizador pr\xF3prio.");
+    WriteLineAndSpeak(EngineKindOf(ConfiguredEngineType) == SpeechEngineKind::kPortuguese
+                          ? "Aviso: o motor de fala configurado n\xE3o abriu (o MBROLA e a voz "
+                            "br4 est\xE3o instalados?); a fala usa o sintetizador pr\xF3prio."
+                          : "Aviso: o motor de fala configurado n\xE3o abriu (o espeak-ng e "
+                            "a voz escolhida em VOZ est\xE3o instalados?); a fala usa o "
+                            "sintetizador pr\xF3prio.");
   }
   for (;;) {
     // Each line is typed in the speaking line editor and spoken on ENTER; Up or Down opens the
