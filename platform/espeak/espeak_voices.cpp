@@ -1,5 +1,6 @@
-// libespeak-ng is one engine per process with one current voice: the voice objects apply their
-// own voice, rate and pitch before each text, and only what changed is sent to the engine.
+// libespeak-ng is one engine per process with one current voice: each voice object makes its own
+// voice, rate and pitch the engine's before it speaks, sending only what differs from what the
+// engine has (whoever else in the process set it).
 #include "platform/espeak/espeak_voices.h"
 
 #include <espeak-ng/espeak_ng.h>
@@ -18,9 +19,6 @@ struct EngineState {
   bool started = false;
   bool listed = false;
   std::vector<VoiceInfo> voices;
-  std::string applied_voice;  // what the engine has now
-  int applied_rate = -1;
-  int applied_pitch = -1;
   const VoiceSampleSink* sink = nullptr;  // during Synthesize only
 };
 
@@ -87,6 +85,7 @@ class EspeakVoice : public Voice {
     std::replace(text.begin(), text.end(), '\0', ' ');  // a NUL would end the text early
     EngineState& engine = Engine();
     engine.sink = &sink;
+    espeak_SetSynthCallback(&CollectSamples);
     // No espeakSSML, no espeakPHONEMES: the text is read as written.
     const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
                                              espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, nullptr);
@@ -96,24 +95,17 @@ class EspeakVoice : public Voice {
 
   // Makes this voice's voice, rate and pitch the engine's.
   bool Apply() {
-    EngineState& engine = Engine();
-    if (engine.applied_voice != identifier_) {
-      if (espeak_SetVoiceByName(identifier_.c_str()) != EE_OK) {
-        engine.applied_voice.clear();
-        return false;
-      }
-      engine.applied_voice = identifier_;
-      engine.applied_rate = engine.applied_pitch = -1;
+    const espeak_VOICE* current = espeak_GetCurrentVoice();
+    if (current == nullptr || current->identifier == nullptr ||
+        identifier_ != current->identifier) {
+      if (espeak_SetVoiceByName(identifier_.c_str()) != EE_OK) return false;
     }
-    if (engine.applied_rate != rate_) {
-      if (espeak_SetParameter(espeakRATE, rate_, 0) != EE_OK) return false;
-      engine.applied_rate = rate_;
+    if (espeak_GetParameter(espeakRATE, 1) != rate_ &&
+        espeak_SetParameter(espeakRATE, rate_, 0) != EE_OK) {
+      return false;
     }
-    if (engine.applied_pitch != pitch_) {
-      if (espeak_SetParameter(espeakPITCH, pitch_, 0) != EE_OK) return false;
-      engine.applied_pitch = pitch_;
-    }
-    return true;
+    return espeak_GetParameter(espeakPITCH, 1) == pitch_ ||
+           espeak_SetParameter(espeakPITCH, pitch_, 0) == EE_OK;
   }
 
  private:
@@ -132,7 +124,6 @@ bool EspeakVoiceSystem::Start() {
     const int rate =
         espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     engine.started = rate > 0;
-    if (engine.started) espeak_SetSynthCallback(&CollectSamples);
   }
   return engine.started;
 }

@@ -1,8 +1,10 @@
 # The end-to-end harness: runs the real program under a private X server and talks to it as a
 # user would. Sourced by each tests/e2e/*_test.sh; see tests/e2e/README.md.
 #
-#   e2e_start PROGRAM       a fresh X server, home and settings folder; the program started
-#                           there and its window found (E2E_DIR, E2E_PID, E2E_WINDOW)
+#   e2e_start PROGRAM [SETTINGS]
+#                           a fresh X server, home and settings folder (SETTINGS, a file, as
+#                           the user's Quilar.ini when given); the program started there and its
+#                           window found (E2E_DIR, E2E_PID, E2E_WINDOW)
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
 #   e2e_clipboard           prints the clipboard's text in Windows-1252, one byte a character
@@ -11,6 +13,7 @@
 #                           waits until `CMP` (a function given the clipboard as $1) succeeds,
 #                           repeating the keys STEP every few seconds meanwhile; fails after
 #                           TIMEOUT seconds
+#   e2e_sound_level         prints the loudest sample (0..32768) of the sound played so far
 #   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
 # Everything started is ended by its process id when the test ends, however it ends.
 set -euo pipefail
@@ -62,12 +65,16 @@ e2e_poll() {
 }
 
 e2e_start() {
-  local program=$1
+  local program=$1 settings=${2:-}
   [ -x "$program" ] || e2e_fail "no program at $program"
   e2e_need
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zf-e2e.XXXXXX")
   trap e2e_stop EXIT
   mkdir -p "$E2E_DIR/home" "$E2E_DIR/config"
+  if [ -n "$settings" ]; then
+    mkdir -p "$E2E_DIR/config/Quilar"
+    cp "$settings" "$E2E_DIR/config/Quilar/Quilar.ini"
+  fi
   # The server picks a free display itself and writes its number when it is ready.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
     >"$E2E_DIR/xvfb.log" 2>&1 &
@@ -96,6 +103,13 @@ e2e_start() {
 e2e_type() { xdotool type --window "$E2E_WINDOW" --delay 60 -- "$1"; }
 
 e2e_key() { xdotool key --window "$E2E_WINDOW" --delay 100 "$@"; }
+
+# SDL's disk driver writes 16-bit signed samples.
+e2e_sound_level() {
+  [ -s "$E2E_DIR/sound.raw" ] || { echo 0; return; }
+  od -An -v -td2 -w2 "$E2E_DIR/sound.raw" |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > max) max = v } END { print max + 0 }'
+}
 
 e2e_clipboard() {
   timeout 10 xclip -o -selection clipboard 2>/dev/null | iconv -f UTF-8 -t CP1252 2>/dev/null ||
