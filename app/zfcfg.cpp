@@ -11,8 +11,10 @@
 #include "app/zfmsg.h"
 #include "app/zfutils.h"
 #include "console/kxcrt.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "speech/dialogs/kxedit.h"
 #include "speech/kxfala.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +71,27 @@ bool AcceptOutputFolder(const std::string& folder) {
   }
   StoreOutputFolder(folder);
   return true;
+}
+
+bool AskAndSaveConfig(const std::string& path) {
+  for (;;) {
+    ShowHeader();
+    SayMessage("ZFCSAIDA");
+    // The key that ends the edit is not looked at: ENTER and ESC both take the text.
+    std::string text = OutputFolder();
+    EditField(text, GetCursorColumn(), GetCursorRow(), kMaxOutputFolderLength, true);
+    std::cout << "\r\n" << std::flush;
+    if (text.empty()) EndProgram();
+    text = NormalizeOutputFolder(text);
+    // A path is never cut: one the record cannot hold whole is refused.
+    if (text.size() > kMaxOutputFolderLength) {
+      WriteLineAndSpeak(
+          platform::Utf8ToCp1252("Nome de diretório longo demais: o máximo é de 255 caracteres."));
+      continue;
+    }
+    if (AcceptOutputFolder(text)) break;
+  }
+  return WriteConfig(path);
 }
 
 bool WriteConfig(const std::string& path) {

@@ -30,6 +30,11 @@ void StoreOutputFolder(const std::string& folder);
 // opened or holds fewer than 262 bytes (the bytes read stay in the record).
 bool LoadConfig(const std::string& path);
 
+// Asks for the output folder until one is accepted, then writes the record to the file.
+// An empty answer ends the program. False (after ZFERRESC) when the file cannot be written;
+// the old file is then left as it was, and the folder stays changed in memory.
+bool AskAndSaveConfig(const std::string& path);
+
 // Writes the whole record to the file and says ZFCONFSAV; false (after ZFERRESC) when it cannot
 // be written, the old file then left as it was.
 bool WriteConfig(const std::string& path);

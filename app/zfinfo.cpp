@@ -9,6 +9,7 @@
 #include "app/zfutils.h"
 #include "platform/cp1252.h"
 #include "platform/system.h"
+#include "speech/dialogs/kxedit.h"
 #include "speech/kxfala.h"
 
 namespace {
@@ -74,6 +75,12 @@ std::string FieldText(const char* field, size_t width) {
   size_t length = 0;
   while (length < width && field[length] != '\0') ++length;
   return std::string(field, length);
+}
+
+// Tags are meant to be Latin-1, but ffmpeg and other taggers write UTF-8: a field that reads as
+// UTF-8 is taken so, any other byte as the Windows-1252 character it is.
+std::string TagText(const char* field, size_t width) {
+  return platform::Utf8ToCp1252(FieldText(field, width));
 }
 
 }  // namespace
@@ -143,9 +150,20 @@ void ReadMp3Tag(const std::string& name) {
   SayLine("Informações sobre o arquivo");
   EmptyLine();
   for (const TagField& field : kTagFields) {
-    const std::string text = FieldText(tag + field.offset, field.width);
+    const std::string text = TagText(tag + field.offset, field.width);
     if (!text.empty()) WriteLineAndSpeak(platform::Utf8ToCp1252(field.label) + text);
   }
+}
+
+void DescribeFile() {
+  ShowHeader();
+  SayLine("Informações sobre um arquivo");
+  EmptyLine();
+  SayLine("Informe o nome de um arquivo:");
+  std::string name;
+  ReadLineSpoken(name);
+  EmptyLine();
+  DescribeNamedFile(name);
 }
 
 void DescribeNamedFile(const std::string& name) {

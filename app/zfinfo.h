@@ -8,6 +8,9 @@
 // The credits screen; returns at once.
 void ShowCredits();
 
+// Asks for a file name and tells what the file is.
+void DescribeFile();
+
 // Tells what the named file is: nothing for an empty name, "Arquivo não existe." for a name
 // that is not a file, else the line of its extension or, for MP3, its tag.
 void DescribeNamedFile(const std::string& name);

@@ -205,6 +205,10 @@ SdlWindowSystem::~SdlWindowSystem() {
 bool SdlWindowSystem::Initialize() {
   if (initialized_) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own surface, without a renderer behind it: making one would drop the window
+  // at its first paint and make it anew (a text screen gains nothing from it, and whoever holds
+  // the first window, a screen reader or a test typing at it, would lose it).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = SDL_GetError();
     return false;

@@ -1,6 +1,7 @@
 // Media file information by extension and ID3 version 1 tag, and the credits screen.
 #include "app/zfinfo.h"
 #include "platform/cp1252.h"
+#include "platform/system.h"
 #include "tests/app/app_fixture.h"
 
 namespace zf_test {
@@ -69,6 +70,31 @@ TEST_F(InfoTest, TheTagsFieldsAreToldUpToTheirFirstNul) {
   EXPECT_EQ(Screen(), (Rows{Cp("Arquivo de áudio MP3"), "", Cp("Informações sobre o arquivo"), "",
                             Cp("Título: Canção"), "Artista: Artista X",
                             Cp("Comentários: ") + std::string(30, 'c')}));
+}
+
+TEST_F(InfoTest, ATagInUtf8IsToldInWindows1252) {
+  // As ffmpeg writes its tags: UTF-8 in the Latin-1 fields.
+  const std::string path = WriteFile("u.mp3", Tagged(300, "Canção", "João", "2024", "ação"));
+  DescribeNamedFile(path);
+  EXPECT_EQ(Screen(), (Rows{Cp("Arquivo de áudio MP3"), "", Cp("Informações sobre o arquivo"), "",
+                            Cp("Título: Canção"), Cp("Artista: João"), "Ano: 2024",
+                            Cp("Comentários: ação")}));
+}
+
+TEST_F(InfoTest, TheTagFfmpegWritesIsRead) {
+  if (!std::filesystem::exists("/usr/bin/ffmpeg"))
+    GTEST_SKIP() << "ffmpeg is missing (package ffmpeg)";
+  const std::string path = (dir_ / "ffmpeg.mp3").string();
+  const platform::ProcessId pid = platform::StartProcess(
+      {"/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+       "-i", "sine=frequency=440:duration=0.5", "-metadata", Cp("title=Canção de teste"),
+       "-metadata", "artist=Zentaflux", "-metadata", "date=2024", "-write_id3v1", "1", path},
+      {.hidden = true, .null_standard_handles = true});
+  ASSERT_NE(pid, 0);
+  ASSERT_EQ(platform::WaitProcess(pid), 0);
+  DescribeNamedFile(path);
+  EXPECT_EQ(Screen(), (Rows{Cp("Arquivo de áudio MP3"), "", Cp("Informações sobre o arquivo"), "",
+                            Cp("Título: Canção de teste"), "Artista: Zentaflux", "Ano: 2024"}));
 }
 
 TEST_F(InfoTest, AFileWithoutATagOrTooShortForOneSaysSo) {

@@ -58,7 +58,7 @@ TEST(MessageTableTest, TheTableIsTheMessageFileInWindows1252) {
   }
   EXPECT_EQ(RecordingText("ZFOP1"), "  C - Converter um arquivo");
   EXPECT_EQ(RecordingText("ZFGDOP1"), "  A - Apagar disco regrav\xE1vel");
-  EXPECT_EQ(RecordingText("ZFINIC"), "");  // a table entry, not a recording of its own
+  EXPECT_EQ(RecordingText("ZFINIC"), "");     // a table entry, not a recording of its own
   EXPECT_EQ(FindMessage("zfquop"), nullptr);  // case-sensitive
   EXPECT_EQ(FindMessage("ZFOP1"), nullptr);   // a recording only
 }

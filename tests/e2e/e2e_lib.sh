@@ -5,6 +5,8 @@
 #                           a fresh X server, home and settings folder (SETTINGS, a file, as
 #                           the user's Quilar.ini when given); the program started there and its
 #                           window found (E2E_DIR, E2E_PID, E2E_WINDOW)
+#   e2e_launch PROGRAM      the program started again in the same server and folders
+#   e2e_wait_end SECONDS    waits until the program has ended; false after SECONDS
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
 #   e2e_clipboard           prints the clipboard's text in Windows-1252, one byte a character
@@ -81,12 +83,17 @@ e2e_start() {
   E2E_XPID=$!
   e2e_poll 60 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
   export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
+  e2e_launch "$program"
+}
+
+e2e_launch() {
+  local program=$1
   (
     cd "$E2E_DIR/home"
     HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_DIR/config" SDL_AUDIODRIVER=disk \
       SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
       exec "$program"
-  ) >"$E2E_DIR/program.log" 2>&1 &
+  ) >>"$E2E_DIR/program.log" 2>&1 &
   E2E_PID=$!
   E2E_WINDOW=""
   e2e_find_window() {
@@ -99,6 +106,13 @@ e2e_start() {
   # No window manager runs: give the window the keyboard focus directly.
   xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
+
+# Waits until the program has ended by itself; false after `seconds`.
+e2e_wait_end() {
+  local seconds=$1
+  e2e_poll "$seconds" e2e_ended
+}
+e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
 e2e_type() { xdotool type --window "$E2E_WINDOW" --delay 60 -- "$1"; }
 

@@ -1,0 +1,217 @@
+// The application's spine. The main menu's keys act on their command letter; the Up and Down
+// arrows open the pop-up menu, whose items stand for the same letters.
+#include "app/zfmain.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/zfcfg.h"
+#include "app/zfinfo.h"
+#include "app/zfmsg.h"
+#include "app/zfutils.h"
+#include "app/zfvars.h"
+#include "console/kxcrt.h"
+#include "console/kxmouse.h"
+#include "platform/cp1252.h"
+#include "platform/system.h"
+#include "speech/dialogs/kxpopup.h"
+#include "speech/kxfala.h"
+#include "speech/kxinter.h"
+#include "speech/kxsapi.h"
+#include "speech/kxsettings.h"
+#include "speech/kxtradut.h"
+#include "speech/kxwav.h"
+#include "tts/uttsCorva.h"
+
+bool (*SoundDeviceMissing)() = nullptr;
+
+namespace {
+
+// Command n (from 1) of the pop-up's item n; "1" stands for F2 and "2" for ESC.
+constexpr char kMainMenuCommands[] = "cdfgimrs12";
+constexpr uint8_t kCreditsCommand = 60;  // "<", and the code of F2
+constexpr uint8_t kEscape = 27;
+
+void LineEnd() { std::cout << "\r\n" << std::flush; }
+
+// Unit finalisations run in reverse order of initialisation when the program halts.
+void Start(void (*initialize)(), void (*finalize)()) {
+  initialize();
+  if (finalize != nullptr) platform::AddEndHandler(finalize);
+}
+
+void InitializeUnits() {
+  Start(&InitializeWaveOutput, &FinalizeWaveOutput);
+  Start(&InitializeTtsEngine, &FinalizeTtsEngine);
+  Start(&InitializeLetterRules, &FinalizeLetterRules);
+  Start(&InitializeDiphoneSynthesizer, &FinalizeDiphoneSynthesizer);
+  Start(&InitializeSpeechEngines, nullptr);
+  Start(&InitializeSpeech, &FinalizeSpeech);
+  Start(&InitializeConsole, &FinalizeConsole);
+  Start(&InitializeMouseKeys, nullptr);
+  Start(&InitializeConfig, &FinalizeConfig);
+}
+
+// What does not keep the program from running is said on the screen: no sound device, or the
+// configured speech engine not opening (speech then goes on through the family synthesizer).
+void WarnAboutSpeech() {
+  if (SoundDeviceMissing != nullptr && SoundDeviceMissing()) {
+    WriteLineAndSpeak(platform::Utf8ToCp1252(
+        "Aviso: nenhum dispositivo de som pôde ser aberto; o Zentaflux continua sem som."));
+  }
+  const std::string sapi = ReadFamilySetting("TRADUTOR", "SAPI");
+  if (!sapi.empty() && platform::UpperAscii(sapi[0]) != 'N' && !SpeechEngineOpen) {
+    const bool portuguese = EngineKindOf(ConfiguredEngineType) == SpeechEngineKind::kPortuguese;
+    WriteLineAndSpeak(platform::Utf8ToCp1252(
+        portuguese ? "Aviso: o motor de fala configurado não abriu (o MBROLA e a voz br4 estão "
+                     "instalados?); a fala usa o sintetizador próprio."
+                   : "Aviso: o motor de fala configurado não abriu (o espeak-ng e a voz de "
+                     "número VOZ estão instalados?); a fala usa o sintetizador próprio."));
+  }
+}
+
+// A main-menu key whose operation this build does not have yet.
+void SayNotYetAvailable() {
+  WriteLineAndSpeak(platform::Utf8ToCp1252("Opção ainda não disponível."));
+}
+
+}  // namespace
+
+std::string ResolveConfigFilePath() {
+  std::string name = ReadFamilySetting("ZENTAFLUX", "ARQCONFIG");
+  if (name.empty()) name = "zentaflux.cfg";
+  if (name[0] == platform::kPathSeparator) return name;
+  // Resolved once, here: the operations change the current folder later.
+  const std::string home = platform::UserConfigFolder();
+  if (home.empty()) return NormalizeOutputFolder(name);
+  const std::string folder = platform::ProgramText(home) + platform::kPathSeparator + "Quilar";
+  std::error_code ec;
+  std::filesystem::create_directories(platform::NativePath(folder), ec);
+  return folder + platform::kPathSeparator + name;
+}
+
+void StartUp() {
+  HomeFolder = ReadFamilySetting("ZENTAFLUX", "DIRZENTAFLUX");
+  if (HomeFolder.empty()) {
+    HomeFolder =
+        platform::ProgramText(platform::InstalledDataFolder()) + platform::kPathSeparator + "som";
+  }
+  StartSpeech(0, HomeFolder);
+  SetProgramTitle();
+  SetBackgroundColor(1);
+  SayMessage("ZFINIC");
+  SpellText("4.6");
+  SetBackgroundColor(0);
+  LineEnd();
+  WarnAboutSpeech();
+  const std::string path = ResolveConfigFilePath();
+  if (IsExistingFile(path)) {
+    if (!LoadConfig(path)) EndProgram();
+  } else {
+    SayMessage("ZFCONFIG");
+    LineEnd();
+    if (!AskAndSaveConfig(path)) EndProgram();
+  }
+  ConfigFilePath = path;
+}
+
+void ConfirmEnd() {
+  SayMessage("ZFCFIM");
+  const uint8_t key = WaitForKeySpoken();
+  LineEnd();
+  if (platform::UpperAscii(static_cast<char>(key)) == 'S') EndProgram();
+}
+
+void HandleMainMenuKey() {
+  ShowHeader();
+  SetBackgroundColor(1);
+  SayMessage("ZFQUOP");
+  SetBackgroundColor(0);
+  uint8_t key = 0, code = 0;
+  ReadCharEcho(key, code);
+  LineEnd();
+  uint8_t command = key;
+  if (code == 80 || code == 72) {
+    const int item = ShowMainMenu();
+    if (item < 1 || item > 10) return;
+    command = static_cast<uint8_t>(kMainMenuCommands[item - 1]);
+    if (command == '1') command = kCreditsCommand;
+  }
+  if (code == 49) command = kCreditsCommand;  // Alt+N with Ctrl
+  if (key == 13 || key == 32) return;
+  if (command == '2') code = kEscape;
+  if (code == kEscape) {
+    ConfirmEnd();
+    return;
+  }
+  if (code == kCreditsCommand) {
+    ShowCredits();
+    return;
+  }
+  switch (platform::UpperAscii(static_cast<char>(command))) {
+    case 'C':
+      SayNotYetAvailable();  // ConvertFile: converting one file
+      break;
+    case 'D':
+      SayNotYetAvailable();  // ConvertFolder: converting a folder tree
+      break;
+    case 'F':
+      SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
+      break;
+    case 'G':
+      SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
+      break;
+    case 'I':
+      DescribeFile();
+      break;
+    case 'M':
+      AskAndSaveConfig(ConfigFilePath);  // a failed save has been said; the menu goes on
+      break;
+    case 'R':
+      SayNotYetAvailable();  // CaptureStream: a stream into a file
+      break;
+    case 'S':
+      SayNotYetAvailable();  // SplitFile: a part of a file between two times
+      break;
+    case kEscape:
+      ConfirmEnd();
+      break;
+    case kCreditsCommand:
+      ShowCredits();
+      break;
+    default:
+      SayMessage("ZFOPINV");
+      SayMessage("ZFAJCONOP");
+      break;
+  }
+}
+
+int ShowMainMenu() {
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 5);
+  // In the order of their commands "cdfgimrs12" (R's item is ZFOP10).
+  for (const char* item : {"ZFOP1", "ZFOP2", "ZFOP3", "ZFOP4", "ZFOP5", "ZFOP6", "ZFOP10", "ZFOP7",
+                           "ZFOP8", "ZFOP9"}) {
+    AddPopupItem(item, RecordingText(item));
+  }
+  return RunPopupMenu();
+}
+
+void MainBlock() {
+  InitializeUnits();
+  RunMainBlock();
+}
+
+void RunMainBlock() {
+  StartUp();
+  if (!LocateConverterTools()) {
+    for (int i = 0; i < 4; ++i) PlayBeep();
+    SayMessage("ZFFFMNAOACH");
+    SayMessage("ZFPORQUI");
+    while (IsSpeaking()) PauseMilliseconds(10);
+    EndProgram();
+  }
+  SayMessage("ZFAJSELOP");
+  LineEnd();
+  for (;;) HandleMainMenuKey();
+}

@@ -1,0 +1,263 @@
+// The program's start-up, main menu and end, on the fake backend with the built recordings: the
+// key script is typed as the program waits, and the run ends with the program's end (or, where
+// a test stops earlier, with the script running dry).
+#include <memory>
+
+#include "app/zfcfg.h"
+#include "app/zfmain.h"
+#include "app/zfvars.h"
+#include "tests/app/app_fixture.h"
+
+namespace zf_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainMenuTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    if (IsSkipped()) return;
+    InitializeConfig();
+    ffmpeg_ = WriteFile("bin/ffmpeg", {'#'});
+    ffplay_ = WriteFile("bin/ffplay", {'#'});
+    config_ = settings_home / "Quilar/zentaflux.cfg";
+    Settings("");
+  }
+  void TearDown() override {
+    // The program's end leaves blocks whose done messages went to its closed window: the wave
+    // output starts afresh so that nothing is left playing.
+    FinalizeWaveOutput();
+    InitializeWaveOutput();
+    FinalizeConfig();
+    AppFixture::TearDown();
+  }
+  // The application's settings with the built recordings and the test's programs; `more`
+  // comes first, so that it wins over these.
+  void Settings(const std::string& more) {
+    const char* stage = std::getenv("ZF_STAGE_DIR");
+    const std::string share = std::string(stage != nullptr ? stage : "") + "/share/zentaflux";
+    settings_home.Write("Quilar/Quilar.ini",
+                        "[TRADUTOR]\nDIRLETRAS=" + share + "/letras\nDIRDIFONES=" + share +
+                            "/difones\n[ZENTAFLUX]\n" + more + "DIRZENTAFLUX=" + share +
+                            "/som\nFFMPEG=" + ffmpeg_ + "\nFFPLAY=" + ffplay_ + "\n");
+  }
+  void WriteConfigFile(const std::string& folder) {
+    std::string bytes(262, '\0');
+    bytes.replace(0, 6, "\x05ZFCFG");
+    bytes[6] = static_cast<char>(folder.size());
+    bytes.replace(7, folder.size(), folder);
+    settings_home.Write("Quilar/zentaflux.cfg", bytes);
+  }
+  // The units the program's end finished, started again.
+  void Restart() {
+    FinalizeWaveOutput();
+    FinalizeConsole();
+    InitializeWaveOutput();
+    InitializeConsole();
+    InitializeSpeech();
+    InitializeConfig();
+    ClearTrace();
+  }
+  // Runs the program until it ends; false when the key script ran dry first.
+  bool Run() {
+    try {
+      RunMainBlock();
+    } catch (const platform::HaltRequested&) {
+      return true;
+    } catch (const platform::ScriptRanDry&) {
+    }
+    return false;
+  }
+  // The recordings played and the texts spoken, without the speech of the pop-up's items, the
+  // echoed characters, clicks and beeps.
+  Trace Heard() const {
+    Trace heard;
+    for (const std::string& e : Said()) {
+      const bool menu_item = e.rfind("wave:ZFOP", 0) == 0 && e.size() > 9 && std::isdigit(e[9]);
+      if (menu_item || e.rfind("char:", 0) == 0 || e == "click" || e == "beep") {
+        continue;
+      }
+      heard.push_back(e);
+    }
+    return heard;
+  }
+  std::string ffmpeg_, ffplay_, config_;
+};
+
+// The waves of one main-menu pass that ends in an invalid option.
+const Trace kInvalid = {"wave:ZFQUOP", "wave:ZFOPINV", "wave:ZFAJCONOP"};
+
+Trace Join(std::initializer_list<Trace> parts) {
+  Trace all;
+  for (const Trace& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST_F(MainMenuTest, TheFirstStartAsksForTheFolderAndTheSecondGoesStraightToTheMenu) {
+  const std::string out = (dir_ / "saida").string();
+  Type(out + "/").Enter().Type("s").Esc().Type("S");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFCONFIG", "wave:ZFCSAIDA",
+                            "wave:ZFDIRNAOCRI", "wave:ZFCONFSAV", "wave:ZFAJSELOP", "wave:ZFQUOP",
+                            "wave:ZFCFIM", "wave:ZFFIM", "wave:e_end"}));
+  EXPECT_TRUE(fs::is_directory(out));
+  EXPECT_EQ(ConfigFilePath, config_);
+  std::ifstream in(config_, std::ios::binary);
+  const std::string saved(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(saved.size(), 262u);
+  EXPECT_EQ(saved.substr(0, 7 + out.size()),
+            std::string("\x05ZFCFG") + static_cast<char>(out.size()) + out);
+
+  // Again, with the configuration there: the units start afresh, as in a new process.
+  Restart();
+  Esc().Type("s");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFAJSELOP", "wave:ZFQUOP",
+                            "wave:ZFCFIM", "wave:ZFFIM", "wave:e_end"}));
+  EXPECT_EQ(OutputFolder(), out);
+}
+
+TEST_F(MainMenuTest, TheGreetingIsWrittenWithoutTheVersionAndTheMenuWaitsForAKey) {
+  WriteConfigFile(dir_.string());
+  EXPECT_FALSE(Run());  // the script is empty: it runs dry at the menu's first key
+  EXPECT_EQ(ws.title(),
+            "Zentaflux - Conversor multim\xED"
+            "dia");
+  std::string drawn;
+  for (const auto& d : ws.draws()) drawn += d.text;
+  EXPECT_NE(drawn.find("Zentaflux - Conversor multim\xED"
+                       "dia - Vers\xE3o"),
+            std::string::npos);
+  EXPECT_EQ(drawn.find("4.6"), std::string::npos);  // only spelled aloud
+  EXPECT_EQ(Screen(), (std::vector<std::string>{"Zentaflux - Conversor multim\xED"
+                                                "dia",
+                                                "", "Qual sua op\xE7\xE3o ?"}));
+}
+
+TEST_F(MainMenuTest, AnEmptyFolderAnswerEndsTheProgramWithoutAFile) {
+  Enter();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFCONFIG", "wave:ZFCSAIDA",
+                            "wave:ZFFIM", "wave:e_end"}));
+  EXPECT_FALSE(fs::exists(config_));
+}
+
+TEST_F(MainMenuTest, AConfigurationThatCannotBeReadOrWrittenEndsTheProgram) {
+  settings_home.Write("Quilar/zentaflux.cfg", std::string(100, 'x'));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Heard(),
+            (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFERRLEIT", "wave:ZFFIM", "wave:e_end"}));
+
+  Restart();
+  Settings("ARQCONFIG=" + (dir_ / "none/zentaflux.cfg").string() + "\n");
+  Type(dir_.string()).Enter();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFCONFIG", "wave:ZFCSAIDA",
+                            "wave:ZFERRESC", "wave:ZFFIM", "wave:e_end"}));
+}
+
+TEST_F(MainMenuTest, AMissingConverterOrPlayerEndsAfterFourBeepsAndTwoMessages) {
+  WriteConfigFile(dir_.string());
+  for (const std::string& more : {"FFPLAY=" + ffplay_ + "x\n", "FFMPEG=" + dir_.string() + "\n"}) {
+    SCOPED_TRACE(more);
+    Settings(more);
+    Restart();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Count("beep"), 4);
+    EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFFFMNAOACH", "wave:ZFPORQUI",
+                              "wave:ZFFIM", "wave:e_end"}));
+  }
+}
+
+TEST_F(MainMenuTest, EachKeyOfTheMenu) {
+  WriteConfigFile(dir_.string());
+  const std::string credits =
+      "text:Cr\xE9"
+      "ditos";
+  const std::string not_yet = "text:Op\xE7\xE3o ainda n\xE3o dispon\xEDvel.";
+  Enter().Type(" 1x<").Key(platform::VK_F1 + 1);  // F2
+  Type("c").Type("D").Type("f").Type("g").Type("r").Type("s");
+  // The arrow that opens the pop-up leaves it on item 1.
+  Key(platform::VK_DOWN).Esc();                         // the pop-up left
+  Key(platform::VK_UP).Key(platform::VK_DOWN).Enter();  // item 2: D
+  for (int i = 0; i < 9; ++i) Key(platform::VK_DOWN);
+  Enter();  // item 9: the credits
+  for (int i = 0; i < 10; ++i) Key(platform::VK_DOWN);
+  Enter().Type("n");                 // item 10: ESC, then N
+  Type("2").Key(platform::VK_DOWN);  // an arrow as the answer: its code byte "P" comes next
+  Esc().Type("s");
+  ASSERT_TRUE(Run());
+  const Trace q = {"wave:ZFQUOP"};
+  const Trace heard = Heard();
+  // The credits' lines are left out below; each showing is counted apart.
+  Trace shown;
+  int credits_shown = 0;
+  for (const std::string& e : heard) {
+    if (e == credits) ++credits_shown;
+    if (e.rfind("text:", 0) == 0 && e != not_yet) continue;
+    shown.push_back(e);
+  }
+  EXPECT_EQ(credits_shown, 3);  // "<", F2 and item 9
+  const Trace not_yet_pass = {"wave:ZFQUOP", not_yet};
+  EXPECT_EQ(shown, Join({{"wave:ZFINIC", "spell:4.6", "wave:ZFAJSELOP"},
+                         q,
+                         q,         // ENTER and SPACE: nothing
+                         kInvalid,  // 1
+                         kInvalid,  // x
+                         q,
+                         q,  // < and F2: the credits
+                         not_yet_pass,
+                         not_yet_pass,
+                         not_yet_pass,
+                         not_yet_pass,
+                         not_yet_pass,
+                         not_yet_pass,                    // C D F G R S
+                         q,                               // the pop-up left with ESC
+                         not_yet_pass,                    // item 2
+                         q,                               // item 9: the credits
+                         {"wave:ZFQUOP", "wave:ZFCFIM"},  // item 10, answered N
+                         {"wave:ZFQUOP", "wave:ZFCFIM"},  // 2, answered with an arrow
+                         kInvalid,  // ... whose code byte "P" the next prompt takes
+                         {"wave:ZFQUOP", "wave:ZFCFIM", "wave:ZFFIM", "wave:e_end"}}));
+}
+
+TEST_F(MainMenuTest, IDescribesAFileAndMChangesTheFolder) {
+  WriteConfigFile(dir_.string());
+  std::vector<uint8_t> mp3(200, 0xFF);
+  std::vector<uint8_t> tag(128, 0);
+  std::copy_n("TAGMinha faixa", 14, tag.begin());
+  mp3.insert(mp3.end(), tag.begin(), tag.end());
+  const std::string file = WriteFile("faixa.mp3", mp3);
+  Type("i").Type(file).Enter();
+  Type("I").Esc();  // no name: back without a word
+  // M: the field holds the folder; ENTER keeps it and it is saved again.
+  Type("m").Enter();
+  Esc().Type("s");
+  ASSERT_TRUE(Run());
+  const Trace heard = Heard();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "text:T\xEDtulo: Minha faixa"), heard.end());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "text:Arquivo de \xE1udio MP3"), heard.end());
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "wave:ZFCONFSAV"), heard.end());
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "text:Informe o nome de um arquivo:"), 2);
+}
+
+TEST_F(MainMenuTest, AFailedSaveFromMIsSaidAndTheMenuGoesOn) {
+  WriteConfigFile(dir_.string());
+  const std::string old =
+      std::string(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(config_)), {});
+  Type("m").Enter().Esc().Type("s");
+  {
+    ReadOnlyFolder read_only(settings_home / "Quilar");
+    if (!read_only.works()) GTEST_SKIP() << "no way to make a read-only folder here";
+    ASSERT_TRUE(Run());
+  }
+  EXPECT_EQ(Heard(),
+            (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFAJSELOP", "wave:ZFQUOP", "wave:ZFCSAIDA",
+                   "wave:ZFERRESC", "wave:ZFQUOP", "wave:ZFCFIM", "wave:ZFFIM", "wave:e_end"}));
+  std::ifstream in(config_, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+}
+
+}  // namespace
+}  // namespace zf_test
