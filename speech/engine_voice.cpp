@@ -1,12 +1,9 @@
 #include "speech/engine_voice.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 
 #include "console/kxcrt.h"
 #include "platform/cp1252.h"
-#include "platform/system.h"
 #include "speech/kxwav.h"
 
 namespace {
@@ -53,28 +50,13 @@ size_t NextPieceEnd(const std::string& text, size_t from) {
   return limit;
 }
 
-// The wave file being written: its header holds the sizes once it is completed.
-struct EngineVoice::WaveFile {
-  std::FILE* file = nullptr;
-  uint32_t data_bytes = 0;
-  bool ok = true;
-};
-
-EngineVoice::EngineVoice() = default;
 EngineVoice::~EngineVoice() { Close(); }
 
 bool EngineVoice::SetDestination(const std::string& output_file) {
-  output_file_ = output_file;
-  file_.reset();
-  if (output_file.empty()) return true;
-  auto file = std::make_unique<WaveFile>();
-  file->file = std::fopen(platform::NativePath(output_file).c_str(), "wb");
-  if (file->file == nullptr) {
-    output_file_.clear();
-    return false;
-  }
-  file_ = std::move(file);
-  return true;
+  // Speech into a wave file comes with the tree's one wave-file writer; until then such an
+  // open fails (the program itself always speaks to the sound device).
+  output_file_.clear();
+  return output_file.empty();
 }
 
 void EngineVoice::SetVoice(std::unique_ptr<platform::Voice> voice) {
@@ -161,19 +143,7 @@ bool EngineVoice::Deliver() {
     return true;
   }
   if (ToFile()) {
-    const size_t bytes = (samples_.size() - sent_) * sizeof(int16_t);
-    if (file_ == nullptr || file_->file == nullptr ||
-        std::fwrite(samples_.data() + sent_, 1, bytes, file_->file) != bytes) {
-      failed_ = true;
-      if (file_ != nullptr) file_->ok = false;
-    } else {
-      file_->data_bytes += static_cast<uint32_t>(bytes);
-    }
     sent_ = samples_.size();
-    if (!audio_started_) {
-      audio_started_ = true;
-      if (events_ != nullptr) events_->AudioStarted();
-    }
     return true;
   }
   // The voice's own speed: the wave output's speed modes are for the family's sounds.
@@ -240,19 +210,8 @@ void EngineVoice::Stop() {
   pumping_ = false;
 }
 
-void EngineVoice::Close(bool keep_file) {
-  if (ToFile() && voice_ != nullptr && keep_file) {
-    // Nothing handed to a file is lost: what is still queued is written first.
-    while (busy() && !pumping_) Pump();
-  }
+void EngineVoice::Close() {
   if (voice_ != nullptr) Stop();
-  if (file_ != nullptr && file_->file != nullptr) {
-    // TODO(issue-9): the shared RIFF writer.
-    std::fclose(file_->file);
-    std::error_code ec;
-    if (!keep_file) std::filesystem::remove(platform::NativePath(output_file_), ec);
-  }
-  file_.reset();
   output_file_.clear();
   voice_.reset();
   auto& open = OpenVoices();

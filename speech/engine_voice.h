@@ -4,7 +4,7 @@
 // only when the one before it has gone to its destination, so a long text never has its whole
 // audio in memory. The destination is the wave output (fed as it gives blocks back, so speech
 // goes on while the program waits for a key, and a waiting key or a stop of the wave output
-// stops it at once) or a wave file (the whole text, keys or not).
+// stops it at once).
 #ifndef ZENTAFLUX_SPEECH_ENGINE_VOICE_H_
 #define ZENTAFLUX_SPEECH_ENGINE_VOICE_H_
 
@@ -37,13 +37,12 @@ class EngineVoiceEvents {
 
 class EngineVoice {
  public:
-  EngineVoice();
+  EngineVoice() = default;
   EngineVoice(const EngineVoice&) = delete;
   EngineVoice& operator=(const EngineVoice&) = delete;
   ~EngineVoice();
 
-  // The destination: the wave output when the name is empty, else a new wave file; false when
-  // the file cannot be created.
+  // The destination: the wave output when the name is empty; false for a wave file (not yet).
   bool SetDestination(const std::string& output_file);
   // The voice that speaks (owned until Close).
   void SetVoice(std::unique_ptr<platform::Voice> voice);
@@ -64,9 +63,8 @@ class EngineVoice {
   bool audio_queued() const;
   // Drops every text and sample and stops the sound at the wave output.
   void Stop();
-  // Completes the wave file (the texts still queued are written first) or stops the sound,
-  // and releases the voice. Without `keep_file`, a file made by SetDestination is removed.
-  void Close(bool keep_file = true);
+  // Stops the sound and releases the voice.
+  void Close();
   // The last text or file write failed (the voice said so, or the file could not be written).
   bool failed() const { return failed_; }
 
@@ -82,8 +80,6 @@ class EngineVoice {
   std::unique_ptr<platform::Voice> voice_;
   EngineVoiceEvents* events_ = nullptr;
   std::string output_file_;
-  struct WaveFile;
-  std::unique_ptr<WaveFile> file_;
   uint32_t sample_rate_ = 0;
 
   std::deque<std::string> texts_;  // the first one is being spoken

@@ -54,11 +54,10 @@ std::unique_ptr<TTSBufNotifySink> g_buffer_sink;
 std::unique_ptr<TTSNotifySink> g_engine_sink;
 std::unique_ptr<Sapi4Notifications> g_notifications;
 
-// Whatever an open made so far, released (a failed open leaves nothing behind, not even the
-// file it created).
-void ReleaseEngine(bool keep_file) {
+// Whatever an open made so far, released: a failed open leaves nothing behind.
+void ReleaseEngine() {
   g_engine.set_events(nullptr);
-  g_engine.Close(keep_file);
+  g_engine.Close();
   g_notifications.reset();
   g_engine_sink.reset();
   g_buffer_sink.reset();
@@ -76,7 +75,7 @@ int Sapi4PitchToVoicePitch(int32_t hertz) {
 }
 
 bool OpenSapi4Engine(int32_t voice, int32_t speed, int32_t pitch, const std::string& output_file) {
-  if (g_engine.is_open()) ReleaseEngine(true);
+  if (g_engine.is_open()) ReleaseEngine();
   // Voice 0 is the first engine mode, and so is a negative number (which would select none).
   if (voice < 1) voice = 1;
   // The audio destination: the wave output, or the wave file.
@@ -84,17 +83,17 @@ bool OpenSapi4Engine(int32_t voice, int32_t speed, int32_t pitch, const std::str
   // The enumerator and the voice-th mode of it; a number past the last mode selects none.
   platform::VoiceSystem& voices = platform::Voices();
   if (!voices.Start()) {
-    ReleaseEngine(false);
+    ReleaseEngine();
     return false;
   }
   const size_t modes = voices.ListVoices().size();
   if (static_cast<size_t>(voice) > modes) {
-    ReleaseEngine(false);
+    ReleaseEngine();
     return false;
   }
   std::unique_ptr<platform::Voice> engine = voices.CreateVoice(static_cast<size_t>(voice - 1));
   if (engine == nullptr) {
-    ReleaseEngine(false);
+    ReleaseEngine();
     return false;
   }
   // The sinks, registered; then the attributes (their results are not looked at).
@@ -138,10 +137,7 @@ void StopSapi4() {
   g_pending_buffers = 0;
 }
 
-void CloseSapi4Engine() {
-  // The file is completed with what is still queued; the device's sound is dropped.
-  ReleaseEngine(true);
-}
+void CloseSapi4Engine() { ReleaseEngine(); }
 
 int32_t Sapi4PendingBuffers() { return g_pending_buffers; }
 
