@@ -12,8 +12,14 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 
-// Progress and cancelling answer within one block.
-inline constexpr size_t kDiscCopyBlockSize = 8192;
+// The whole operation: asks the image's name (the disc's label), copies, ejects, says how it
+// ended. The image replaces a file of its name only once it is whole.
+void CopyDiscToImage();
+
+// Progress and cancelling answer within one block. Blocks of 64 KiB: smaller ones spend more
+// in system calls than in copying (8 KiB blocks copy an image at 0.8 times dd's speed), and a
+// block is still read in a twentieth of a second from a CD at 8x.
+inline constexpr size_t kDiscCopyBlockSize = 65536;
 
 enum class ImageCopyResult { kCopied, kCancelled, kReadFailed, kWriteFailed };
 
@@ -24,6 +30,11 @@ enum class ImageCopyResult { kCopied, kCancelled, kReadFailed, kWriteFailed };
 ImageCopyResult CopyVolumeBlocks(platform::VolumeReader& volume, int64_t total,
                                  platform::ReplacementFile& image,
                                  const std::function<bool(int64_t copied)>& between_blocks);
+
+// CopyVolumeBlocks as the operation runs it: between blocks (no more often than every 20 ms) a
+// key speaks the progress, and ESC then S cancels.
+ImageCopyResult CopyVolumeAnsweringKeys(platform::VolumeReader& volume, int64_t total,
+                                        platform::ReplacementFile& image);
 
 // "12,5% concluido, 1 MB de 8 MB copiados.": the percentage's first four characters (decimal
 // comma), then whole mebibytes.

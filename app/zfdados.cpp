@@ -1,13 +1,29 @@
 // Data and audio disc compilation.
 #include "app/zfdados.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <system_error>
 
+#include "app/zfcfg.h"
+#include "app/zfdiscos.h"
+#include "app/zfdvd.h"
+#include "app/zfmsg.h"
+#include "app/zfprograms.h"
 #include "app/zfutils.h"
+#include "burner/burner_status.h"
+#include "console/kxcrt.h"
 #include "console/mftdirs.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
 #include "platform/system.h"
+#include "platform/window.h"
+#include "speech/dialogs/kxedit.h"
+#include "speech/dialogs/kxpopup.h"
+#include "speech/kxfala.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +65,40 @@ bool CopyNewFile(const fs::path& from, const fs::path& to) {
   return fs::copy_file(from, to, fs::copy_options::none, ec) && !ec;
 }
 
+bool g_removal_at_end_registered = false;
+
+// Run by the program's end, which forgets its handlers once it has run them.
+void RemoveStagingFolderAtEnd() {
+  g_removal_at_end_registered = false;
+  RemoveStagingFolder();
+}
+
+void NewLine() { std::cout << "\r\n" << std::flush; }
+
+// Names in one line: "a.txt, b.txt".
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& name : names) line += (line.empty() ? "" : ", ") + name;
+  return line;
+}
+
+std::string Megabytes(uint64_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
+// Empties the staging folder for another try, keeping the folder itself.
+void ClearStagingFolder() {
+  std::error_code ec;
+  const fs::path root = platform::NativePath(StagingFolder);
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code remove_error;
+    fs::remove_all(it->path(), remove_error);
+  }
+}
+
+// An absolute path, as entries are kept (the current folder may change before the burn).
+std::string AbsolutePath(const std::string& name) {
+  return platform::ProgramText(AbsoluteFileArgument(platform::NativePath(name)));
+}
+
 // An entry's name as the staging folder will hold it.
 std::string EntryName(const std::string& entry) {
   std::string name = ExtractAfterLastBackslash(entry);
@@ -59,7 +109,7 @@ std::string EntryName(const std::string& entry) {
 }  // namespace
 
 StagingReport StageEntries(const std::vector<std::string>& entries, const std::string& staging,
-                           bool audio) {
+                           bool audio, const std::function<void()>& distributing) {
   StagingReport report;
   const fs::path root = platform::NativePath(staging);
   std::error_code ec;
@@ -93,6 +143,7 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
   }
 
   if (audio && report.failed.empty()) {
+    if (distributing) distributing();
     std::vector<ListedFile> files;
     ListFilesRecursive(staging, files);
     const size_t prefix = staging.size() + 1;
@@ -129,4 +180,282 @@ void RemoveStagingFolder() {
   std::error_code ec;
   fs::remove_all(platform::NativePath(StagingFolder), ec);
   StagingFolder.clear();
+}
+
+void CreateDataDisc() {
+  CompilationActive = false;
+  ShowHeader();
+  SayMessage("ZFDD1");
+  NewLine();
+  // Nothing is compiled when there is no drive to burn it onto.
+  if (FindBurnerDrive().empty()) return;
+  DiscName.clear();
+  WriteLineAndSpeak("Informe um nome para o disco (at\xE9 11 letras):");
+  EditField(DiscName, GetCursorColumn(), GetCursorRow(), 11, true);
+  NewLine();
+  // The system's temporary folder, as TMPDIR names it.
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string temp =
+      platform::ProgramText(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+  StagingFolder = platform::MakeUniqueFolder(temp, "zf");
+  // Closing the window in the middle of a compilation ends the program from inside a wait: the
+  // staging folder goes with it.
+  if (!g_removal_at_end_registered) {
+    platform::AddEndHandler(&RemoveStagingFolderAtEnd);
+    g_removal_at_end_registered = true;
+  }
+  if (StagingFolder.empty()) {
+    WriteLineAndSpeak("Erro: n\xE3o foi poss\xEDvel criar a pasta tempor\xE1ria do disco em " +
+                      temp);
+    return;
+  }
+  ShowHeader();
+  CompilationActive = true;
+  CompilationList.clear();
+  ChosenFileList.clear();
+  while (CompilationActive) RunCompilationRound();
+}
+
+void RunCompilationRound() {
+  ShowHeader();
+  WriteLineAndSpeak("Criando disco de dados");
+  NewLine();
+  SetBackgroundColor(1);
+  SayMessage("ZFQUOP");
+  SetBackgroundColor(0);
+  uint8_t key = 0, code = 0;
+  ReadCharEcho(key, code);
+  NewLine();
+  char command = static_cast<char>(key);
+  if (key == 0 && (code == 72 || code == 80)) {
+    const int32_t item = ShowCompilationMenu();
+    if (item < 1 || item > 4) return;
+    command = "ADFN"[item - 1];
+  } else if (key == 27) {
+    WriteLineAndSpeak("Deseja criar o disco agora? (sim, n\xE3o ou ESC.)");
+    const uint8_t answer = WaitForKey();
+    if (answer == 27) return;
+    SpeakChar(answer);
+    if (platform::UpperAscii(static_cast<char>(answer)) == 'S') {
+      if (CompilationList.empty()) {
+        WriteLineAndSpeak(
+            "Imposs\xEDvel! Nenhum arquivo ou diret\xF3rio foi adicionado a grava\xE7\xE3o.");
+        return;
+      }
+      // What could not be staged is said, and the list stays for another try.
+      if (!StageCompilation()) return;
+      BurnCompilation();
+    } else {
+      std::error_code ec;
+      fs::current_path(platform::NativePath(HomeFolder), ec);
+    }
+    RemoveStagingFolder();
+    CompilationActive = false;
+    return;
+  }
+  switch (platform::UpperAscii(command)) {
+    case 'A':
+      AddFileToCompilation();
+      break;
+    case 'D':
+      AddFolderToCompilation();
+      break;
+    case 'F':
+      BrowseCompilation();
+      break;
+    case 'N':
+      RenameDisc();
+      break;
+    default:
+      SayMessage("ZFOPINV");
+      SayMessage("ZFAJCONOP");
+      break;
+  }
+}
+
+int32_t ShowCompilationMenu() {
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 5);
+  AddPopupItem("", "  A - Adicionar arquivo");
+  AddPopupItem("", "  D - Adicionar diret\xF3rio");
+  AddPopupItem("", "  F - Folhear estrutura do disco");
+  AddPopupItem("", "  N - Alterar nome do disco");
+  return RunPopupMenu();
+}
+
+void AddFileToCompilation() {
+  ShowHeader();
+  WriteLineAndSpeak("Adicionar arquivo");
+  NewLine();
+  WriteLineAndSpeak("Informe o nome do arquivo a adicionar:");
+  ReserveLines(10);
+  std::string name;
+  ReadLineSpoken(name);
+  if (name.empty()) PickFileFromCurrentFolder(name);
+  if (CheckInputFile(name)) {
+    CompilationList.push_back(AbsolutePath(name));
+    SayMessage("ZFOK");
+  }
+}
+
+void AddFolderToCompilation() {
+  ShowHeader();
+  WriteLineAndSpeak("Informe o nome do diret\xF3rio a adicionar:");
+  std::string folder;
+  ReadLineSpoken(folder);
+  if (folder.empty()) ChooseFavouriteFolder(folder);
+  if (IsExistingFolder(folder)) {
+    CompilationList.push_back(AbsolutePath(folder));
+    SayMessage("ZFOK");
+  } else {
+    SayMessage("ZFINDIR");
+  }
+}
+
+void BrowseCompilation() {
+  ShowHeader();
+  if (CompilationList.empty()) {
+    WriteLineAndSpeak("A lista de dados est\xE1 vazia.");
+    return;
+  }
+  WriteLineAndSpeak("Folheando estrutura do disco.");
+  WriteLineAndSpeak("Use as setas e tecle Enter para escolher uma op\xE7\xE3o; ESC para voltar.");
+  ShowHeader();
+  RemoveEmptyEntries();
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 5);
+  for (const std::string& entry : CompilationList) AddPopupItem("", entry);
+  const int32_t item = RunPopupMenu();
+  if (item > 0) AskEntryAction(static_cast<size_t>(item - 1));
+}
+
+void AskEntryAction(size_t index) {
+  ShowHeader();
+  WriteLineAndSpeak("O que fazer com este dado?");
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 5);
+  AddPopupItem("", "Apagar");
+  if (RunPopupMenu() == 1) {
+    if (index < CompilationList.size()) CompilationList[index].clear();
+    RemoveEmptyEntries();
+  } else {
+    PlayBeep();
+  }
+}
+
+void RemoveEmptyEntries() {
+  CompilationList.erase(std::remove(CompilationList.begin(), CompilationList.end(), ""),
+                        CompilationList.end());
+}
+
+void RenameDisc() {
+  ShowHeader();
+  WriteLineAndSpeak("Edite o nome do disco:");
+  EditField(DiscName, GetCursorColumn(), GetCursorRow(), 11, true);
+  NewLine();
+  SayMessage("ZFOK");
+}
+
+bool StageCompilation() {
+  ShowHeader();
+  NewLine();
+  do {
+    WriteLineAndSpeak(
+        "Pressione: D para gravar um disco de dados, ou A para gravar um disco de \xE1udio.");
+    CompilationMode = platform::UpperAscii(static_cast<char>(WaitForKeySpoken()));
+  } while (CompilationMode != 'D' && CompilationMode != 'A');
+  WriteLineAndSpeak("Preparando disco para grava\xE7\xE3o. Isto pode levar alguns minutos.");
+  const StagingReport report = StageEntries(CompilationList, StagingFolder, CompilationMode == 'A',
+                                            [] { WriteLineAndSpeak("Distribuindo faixas..."); });
+  if (report.no_space) {
+    WriteLineAndSpeak("Erro: espa\xE7o insuficiente para preparar o disco: s\xE3o precisos " +
+                      Megabytes(report.needed) + " e h\xE1 " + Megabytes(report.available) +
+                      " livres em " + StagingFolder);
+    return false;
+  }
+  if (!report.missing.empty()) {
+    WriteLineAndSpeak("N\xE3o encontrados, n\xE3o ser\xE3o gravados: " + JoinNames(report.missing));
+  }
+  if (!report.duplicates.empty()) {
+    WriteLineAndSpeak("Nomes repetidos, n\xE3o ser\xE3o gravados: " + JoinNames(report.duplicates));
+  }
+  if (!report.failed.empty()) {
+    WriteLineAndSpeak("Erro: n\xE3o foi poss\xEDvel copiar para o disco: " +
+                      JoinNames(report.failed));
+    ClearStagingFolder();
+    return false;
+  }
+  return true;
+}
+
+void BurnCompilation() {
+  const std::string count = std::to_string(CompilationList.size());
+  ShowHeader();
+  WriteLineAndSpeak("Disco gerado com sucesso.");
+  NewLine();
+  WriteLineAndSpeak(count + " arquivos e diret\xF3rios adicionados ao disco.");
+  NewLine();
+  SayMessage("ZFID5");
+  NewLine();
+  SayMessage("ZFCPD5");
+  WriteLineAndSpeak(DiscName);
+  WriteLineAndSpeak("Total de arquivos e diret\xF3rios a gravar: " + count);
+  WriteLineAndSpeak("Pressione Enter para continuar ou ESC para cancelar.");
+  const uint8_t key = WaitForKey();
+  SpeakChar(key);
+  if (key == 27) {
+    WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");
+    return;
+  }
+  const std::string drive = FindOpticalDrive();
+  WriteLineAndSpeak("Por favor, insira um disco em branco e leg\xEDvel na unidade " + drive);
+  WriteLineAndSpeak("Pressione Enter ap\xF3s inserir o disco.");
+  WaitForKey();
+  const std::string device = FindBurnerDrive();
+  if (device.empty()) return;
+  SetConsoleTitle("Zentaflux - Gravando disco " + DiscName);
+  const int status =
+      RunDiscBurner(CompilationBurnArguments(CompilationMode, device, StagingFolder, DiscName));
+  ShowHeader();
+  if (status == 0) {
+    WriteLineAndSpeak(
+        "Processo de grava\xE7\xE3o foi conclu\xED"
+        "do.");
+    if (CompilationMode == 'D') {
+      WriteLineAndSpeak(count + " arquivos e diret\xF3rios foram gravados no disco " + DiscName);
+    } else {
+      WriteLineAndSpeak(count + " arquivos gravados no disco de \xE1udio.");
+    }
+  } else if (CompilationMode == 'A' && status == burner::kExitNothingToBurn) {
+    WriteLineAndSpeak("Erro: nenhum arquivo de \xE1udio foi encontrado para o disco.");
+  } else {
+    WriteLineAndSpeak("Erro: a grava\xE7\xE3o do disco falhou.");
+  }
+  CompilationList.clear();
+  std::error_code ec;
+  fs::current_path(platform::NativePath(HomeFolder), ec);
+}
+
+void PickFileFromCurrentFolder(std::string& name) {
+  // The current folder's visible files, in name order.
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(fs::current_path(ec), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code type_error;
+    const std::string file = platform::ProgramText(it->path().filename().string());
+    if (file.empty() || file[0] == '.' || !it->is_regular_file(type_error)) continue;
+    names.push_back(file);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return platform::Cp1252LowerCase(a) < platform::Cp1252LowerCase(b);
+  });
+  OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 1);
+  for (const std::string& file : names) {
+    if (!IsInChosenList(file)) AddPopupItem("", file);
+  }
+  RunPopupMenu();
+  name = SelectedMenuText;
+  ChosenFileList.push_back(name);
+}
+
+bool IsInChosenList(const std::string& name) {
+  return std::find(ChosenFileList.begin(), ChosenFileList.end(), name) != ChosenFileList.end();
 }

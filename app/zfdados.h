@@ -5,8 +5,33 @@
 #define ZENTAFLUX_APP_ZFDADOS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// The whole compilation, from the disc's name to the burn; the staging folder is removed when
+// it ends.
+void CreateDataDisc();
+// One pass of the compilation menu.
+void RunCompilationRound();
+// The arrow-key pop-up of the compilation menu: 1 to 4 for A, D, F, N; 0 for ESC.
+int32_t ShowCompilationMenu();
+void AddFileToCompilation();
+void AddFolderToCompilation();
+void BrowseCompilation();
+void RenameDisc();
+// The action menu of one entry (from 0): deleting it.
+void AskEntryAction(size_t index);
+void RemoveEmptyEntries();
+// Asks the kind of disc and copies the list into the staging folder; false (said why, the
+// staging folder emptied) when the disc cannot be made from what was copied.
+bool StageCompilation();
+// Confirms, burns, reports and releases the list.
+void BurnCompilation();
+// A pop-up of the current folder's files not picked yet in this compilation; the pick (empty
+// after ESC) is stored in `name` and remembered.
+void PickFileFromCurrentFolder(std::string& name);
+bool IsInChosenList(const std::string& name);
 
 // The compilation's state, for one compilation.
 extern std::vector<std::string> CompilationList;  // absolute paths, in the order of adding
@@ -31,8 +56,9 @@ struct StagingReport {
 // an audio disc every file of the staged tree is then also copied into the staging folder's
 // root, where the burner takes its tracks. Of several entries with one name the first wins and
 // the others are reported. Nothing is copied when the staging folder's disk lacks the room.
+// `distributing` runs when the tracks begin to be gathered.
 StagingReport StageEntries(const std::vector<std::string>& entries, const std::string& staging,
-                           bool audio);
+                           bool audio, const std::function<void()>& distributing = nullptr);
 
 // The burner's arguments for the compilation.
 std::vector<std::string> CompilationBurnArguments(char mode, const std::string& drive_argument,

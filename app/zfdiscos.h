@@ -4,6 +4,7 @@
 #ifndef ZENTAFLUX_APP_ZFDISCOS_H_
 #define ZENTAFLUX_APP_ZFDISCOS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,18 @@ void EjectDisc();
 // an empty text.
 std::string FindBurnerDrive();
 
+// One pass of the disc menu: prompt, one key, one action. The main menu calls it again for as
+// long as it gives true; false after ESC as the key and when the burner is missing.
+bool RunDiscMenu();
+// The arrow-key pop-up of the disc menu: the item chosen (1 to 4, for the keys of "ACDI"), 0
+// for ESC.
+int32_t ShowDiscMenu();
+
 // Warns that the disc's data will be lost and asks; S erases.
 void ConfirmEraseDisc();
 // Erases the disc and ejects it; says whether it worked.
 void EraseDisc();
+// Asks for an ISO or BIN image file and burns it after ENTER; says whether it worked.
+void BurnImageFile();
 
 #endif  // ZENTAFLUX_APP_ZFDISCOS_H_

@@ -96,13 +96,13 @@ void ShowCredits() {
       "Sintetizador de difones da família Quilar (distribuição vocal)",
       nullptr,
       "Página do Zentaflux na Web:",
-      "https://zentaflux.example.org",
+      // No page and no contact address are published yet: say so rather than invent them.
+      "(ainda não publicada)",
       nullptr,
       "Em caso de dúvida, sugestão, crítica ou reporte de bugs, envie um e-mail",
       "para os seguintes endereços: ",
       nullptr,
-      "zentaflux@example.org",
-      "suporte.zentaflux@example.org",
+      "(ainda não publicados)",
   };
   for (const char* line : kLines) {
     if (line == nullptr) {

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "app/zfcfg.h"
+#include "app/zfconvert.h"
+#include "app/zfdiscos.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
 #include "app/zfutils.h"
@@ -151,16 +153,17 @@ void HandleMainMenuKey() {
   }
   switch (platform::UpperAscii(static_cast<char>(command))) {
     case 'C':
-      SayNotYetAvailable();  // ConvertFile: converting one file
+      ConvertFile();
       break;
     case 'D':
-      SayNotYetAvailable();  // ConvertFolder: converting a folder tree
+      ConvertFolder();
       break;
     case 'F':
       SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
       break;
     case 'G':
-      SayNotYetAvailable();  // while (RunDiscMenu()) {}: the disc menu
+      while (RunDiscMenu()) {
+      }
       break;
     case 'I':
       DescribeFile();

@@ -1,6 +1,9 @@
 // Small services the application's operations share.
 #include "app/zfutils.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -119,11 +122,16 @@ bool IsExistingFolder(const std::string& name) {
 }
 
 bool CheckInputFile(const std::string& name) {
+  return CheckInputFile(name, name.empty() ? std::string() : platform::NativePath(name));
+}
+
+bool CheckInputFile(const std::string& name, const std::string& name_on_disk) {
   if (name.empty()) {
     SayMessage("ZFDESIST");
     return false;
   }
-  if (!IsExistingFile(name)) {
+  std::error_code ec;
+  if (!fs::is_regular_file(name_on_disk, ec)) {
     SayMessage("ZFINARQ");
     return false;
   }
@@ -181,6 +189,51 @@ void ChooseFavouriteFolder(std::string& folder) {
   if (ec || !fs::is_directory(full, ec)) return;
   folder = platform::ProgramText(full.string());
   if (folder.back() != kSeparator) folder += kSeparator;
+}
+
+bool IsSameFile(const std::string& first_on_disk, const std::string& second_on_disk) {
+  std::error_code ec;
+  if (first_on_disk.empty() || second_on_disk.empty()) return false;
+  const bool same = fs::equivalent(first_on_disk, second_on_disk, ec);
+  return !ec && same;
+}
+
+bool RefuseSameFile(const std::string& input_on_disk, const std::string& output_on_disk) {
+  if (!IsSameFile(input_on_disk, output_on_disk)) return false;
+  WriteLineAndSpeak(
+      "O arquivo de sa\xED"
+      "da seria o pr\xF3prio arquivo de entrada; nada foi feito.");
+  return true;
+}
+
+std::string FormatGeneralFloat(double value) {
+  if (value == 0 || !std::isfinite(value)) return "0";
+  char buffer[64];
+  const double magnitude = std::fabs(value);
+  std::string text;
+  if (magnitude < 1e-5 || magnitude >= 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.14E", value);
+    text = buffer;
+    const size_t e = text.find('E');
+    std::string mantissa = text.substr(0, e);
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    text = mantissa + "E" + std::to_string(exponent);
+  } else {
+    const int integer_digits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    const int decimals = std::max(0, 15 - integer_digits);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    text = buffer;
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+  }
+  for (char& c : text) {
+    if (c == '.') c = ',';
+  }
+  return text;
 }
 
 bool LocateConverterTools() {

@@ -37,6 +37,9 @@ void SetProgramTitle();
 // True when `name` names an existing file (a folder does not count). An empty name says
 // ZFDESIST, a missing file ZFINARQ.
 bool CheckInputFile(const std::string& name);
+// The same for a name chosen in the file chooser: `name` as shown (empty when the user gave up),
+// `name_on_disk` as the system knows it, which is what is looked for.
+bool CheckInputFile(const std::string& name, const std::string& name_on_disk);
 
 // Whether a file (not a folder) or a folder of exactly this name exists; names are Windows-1252.
 bool IsExistingFile(const std::string& name);
@@ -53,6 +56,20 @@ bool CopyFolderTree(const std::string& source, const std::string& destination);
 // folder that exists is stored in `folder` as its full path with a final "/". Otherwise (ESC,
 // no favourites, a missing folder) `folder` keeps its value. Says nothing itself.
 void ChooseFavouriteFolder(std::string& folder);
+
+// True when the two paths on disk name one file: the same name spelled differently
+// ("x.wav" and "./x.wav"), a link to it or a hard link. A path that does not exist is nobody's
+// same file.
+bool IsSameFile(const std::string& first_on_disk, const std::string& second_on_disk);
+// Every operation that writes a file from another calls this before it starts anything: when
+// the output would be the input (the converter would destroy the input), it says so and gives
+// true.
+bool RefuseSameFile(const std::string& input_on_disk, const std::string& output_on_disk);
+
+// A number as the run time's general floating-point text: up to 15 significant digits, a comma
+// for the decimal separator (the program speaks Brazilian Portuguese), the exponent form below
+// 0,00001 and from 1E15 ("4,76837158203125", "0,5", "1,5E-6").
+std::string FormatGeneralFloat(double value);
 
 // Reads [ZENTAFLUX] FFMPEG and FFPLAY (defaults /usr/bin/ffmpeg and /usr/bin/ffplay) into
 // FfmpegPath and FfplayPath; true when both name existing files.

@@ -2,3 +2,4 @@
 #include "app/zfvars.h"
 
 std::string ConfigFilePath;
+bool TickWhileWaiting = false;

@@ -7,4 +7,8 @@
 // The configuration file, as resolved at start-up; main-menu key M saves to it again.
 extern std::string ConfigFilePath;
 
+// Whether the converter's wait ticks: off at start, switched by SPACE while the converter runs,
+// kept from one conversion to the next.
+extern bool TickWhileWaiting;
+
 #endif  // ZENTAFLUX_APP_ZFVARS_H_

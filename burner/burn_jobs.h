@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace burner {
+#include "burner/burner_status.h"
 
-// Exit statuses of the burner's own refusals; a tool's failure exits with the tool's status.
-inline constexpr int kExitUsage = 2;  // arguments it does not understand
-inline constexpr int kExitUnsupportedImage =
-    3;                                        // an image that is neither ISO 9660/UDF nor BIN+CUE
-inline constexpr int kExitNothingToBurn = 4;  // an audio compilation without a single track
-inline constexpr int kExitFailed = 1;         // a tool that could not be started or was killed
+namespace burner {
 
 enum class Verb { kNone, kErase, kEject, kBurnImage, kBurnData, kBurnAudio };
 

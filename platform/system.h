@@ -136,6 +136,10 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
 // True while a process we started has not ended. An ended one is collected here (it leaves no
 // zombie); its exit code stays known until WaitProcess is called for it.
 bool IsProcessIdRunning(ProcessId pid);
+// Waits at most `milliseconds` for a process we started to end; true once it has ended (it is
+// then collected, its exit code kept for WaitProcess), false when it still runs after that
+// time. A process that is not ours counts as ended.
+bool WaitProcessFor(ProcessId pid, uint32_t milliseconds);
 // Asks the process to end (SIGTERM, or SIGKILL when `force`); false when it is not ours or
 // already gone.
 bool KillProcess(ProcessId pid, bool force = false);

@@ -16,6 +16,7 @@ class FakeVolumeReader : public VolumeReader {
 
   int64_t ReadAt(uint64_t offset, char* buffer, size_t size) override {
     system_.reads_.emplace_back(offset, size);
+    if (system_.on_read_) system_.on_read_(offset);
     if (drive_.fail_reads_from >= 0 &&
         offset + size > static_cast<uint64_t>(drive_.fail_reads_from)) {
       return -1;
@@ -58,7 +59,8 @@ std::unique_ptr<VolumeReader> FakeDriveSystem::OpenVolume(const std::string& nam
     error = VolumeOpenError::kMissing;
     return nullptr;
   }
-  error = it->second.open_error;
+  error = it->second.opens_before_error > 0 ? VolumeOpenError::kNone : it->second.open_error;
+  if (it->second.opens_before_error > 0) --it->second.opens_before_error;
   if (error == VolumeOpenError::kNone && it->second.kind == DriveKind::kFolder) {
     error = VolumeOpenError::kFailed;
   }

@@ -4,6 +4,7 @@
 #define ZENTAFLUX_PLATFORM_FAKE_FAKE_DRIVES_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class FakeDriveSystem : public DriveSystem {
     std::string bytes;  // the disc's volume
     std::string mount_point;
     VolumeOpenError open_error = VolumeOpenError::kNone;
+    int opens_before_error = 0;    // opens that succeed before open_error applies
     int64_t fail_reads_from = -1;  // reads reaching this offset fail; -1: none
   };
 
@@ -37,6 +39,9 @@ class FakeDriveSystem : public DriveSystem {
                                            VolumeOpenError& error) override;
   std::string MountPointOf(const std::string& device) override;
 
+  // Called before every read with its offset: lets a test act "while" the program copies.
+  void set_on_read(std::function<void(uint64_t offset)> hook) { on_read_ = std::move(hook); }
+
   // Volumes opened and not yet closed; every read made (offset and size).
   int open_volumes() const { return open_volumes_; }
   const std::vector<std::pair<uint64_t, size_t>>& reads() const { return reads_; }
@@ -47,6 +52,7 @@ class FakeDriveSystem : public DriveSystem {
   std::map<std::string, Drive> drives_;
   int open_volumes_ = 0;
   std::vector<std::pair<uint64_t, size_t>> reads_;
+  std::function<void(uint64_t)> on_read_;
 };
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // the id we were given, and the machine's process table read from /proc.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ namespace {
 struct Child {
   bool running = true;
   int exit_code = -1;
+  int pidfd = -1;  // readable once the child has ended (-1 on kernels without pidfd_open)
 };
 std::mutex g_children_mutex;
 std::map<ProcessId, Child> g_children;
@@ -42,6 +45,10 @@ void PollChild(ProcessId pid, Child& child) {
     child.exit_code = ExitCodeOf(status);
   } else if (r < 0 && errno == ECHILD) {
     child.running = false;
+  }
+  if (!child.running && child.pidfd >= 0) {
+    close(child.pidfd);
+    child.pidfd = -1;
   }
 }
 
@@ -148,7 +155,9 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
   posix_spawnattr_destroy(&attr);
   if (rc != 0 || pid <= 0) return 0;
   std::lock_guard<std::mutex> lock(g_children_mutex);
-  g_children[pid] = Child{};
+  Child child;
+  child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec
+  g_children[pid] = child;
   return pid;
 }
 
@@ -158,6 +167,32 @@ bool IsProcessIdRunning(ProcessId pid) {
   if (it == g_children.end()) return false;
   PollChild(pid, it->second);
   return it->second.running;
+}
+
+bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+  int pidfd = -1;
+  {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    auto it = g_children.find(pid);
+    if (it == g_children.end()) return true;
+    PollChild(pid, it->second);
+    if (!it->second.running) return true;
+    pidfd = it->second.pidfd;
+  }
+  if (pidfd >= 0) {
+    // Readable when the child ends, so the wait ends at once rather than at the next look.
+    // One thread uses the processes (the program has one), so the descriptor stays open here.
+    pollfd watch{pidfd, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&watch, 1, static_cast<int>(milliseconds));
+    } while (r < 0 && errno == EINTR);
+  } else {
+    for (uint32_t waited = 0; waited < milliseconds && IsProcessIdRunning(pid); ++waited) {
+      usleep(1000);
+    }
+  }
+  return !IsProcessIdRunning(pid);
 }
 
 bool KillProcess(ProcessId pid, bool force) {
@@ -176,6 +211,7 @@ int WaitProcess(ProcessId pid) {
   Child child = it->second;
   g_children.erase(it);
   lock.unlock();
+  if (child.pidfd >= 0) close(child.pidfd);
   if (!child.running) return child.exit_code;
   int status = 0;
   pid_t r;

@@ -1,9 +1,15 @@
-// Copying a disc into an image: the block loop, its failures, and the progress line.
+// Copying a disc into an image: the block loop, its failures, the progress line, and the whole
+// operation with its keys.
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
+#include "app/zfcfg.h"
 #include "app/zfcopia.h"
+#include "app/zfdiscos.h"
+#include "platform/posix/posix_drives.h"
 #include "tests/app/disc_fixture.h"
 
 namespace zf_test {
@@ -35,16 +41,18 @@ class ImageCopyTest : public DiscFixture {
   fs::path out_;  // the output folder
 };
 
+constexpr int64_t kBlock = kDiscCopyBlockSize;
+
 TEST_F(ImageCopyTest, SevenBlocksAndAHundredBytesAreCopiedWhole) {
   platform::FakeDriveSystem::Drive disc;
-  disc.bytes = RawDisc(7 * 8192 + 100);
+  disc.bytes = RawDisc(7 * kBlock + 100);
   drives.AddOpticalDevice("/dev/sr0", disc);
   const fs::path image = out_ / "copia.iso";
   platform::ReplacementFile out;
   ASSERT_TRUE(out.Begin(image.string()));
   std::vector<int64_t> polls;
   auto volume = Open("/dev/sr0");
-  EXPECT_EQ(CopyVolumeBlocks(*volume, 7 * 8192 + 100, out,
+  EXPECT_EQ(CopyVolumeBlocks(*volume, 7 * kBlock + 100, out,
                              [&](int64_t copied) {
                                polls.push_back(copied);
                                return true;
@@ -53,8 +61,9 @@ TEST_F(ImageCopyTest, SevenBlocksAndAHundredBytesAreCopiedWhole) {
   ASSERT_TRUE(out.Commit(false));
   EXPECT_EQ(ReadAll(image), disc.bytes);
   // Once before every block, the last one short.
-  EXPECT_EQ(polls, (std::vector<int64_t>{0, 8192, 16384, 24576, 32768, 40960, 49152, 57344}));
-  EXPECT_EQ(drives.reads().back(), (std::pair<uint64_t, size_t>{57344, 100}));
+  EXPECT_EQ(polls, (std::vector<int64_t>{0, kBlock, 2 * kBlock, 3 * kBlock, 4 * kBlock, 5 * kBlock,
+                                         6 * kBlock, 7 * kBlock}));
+  EXPECT_EQ(drives.reads().back(), (std::pair<uint64_t, size_t>{7 * kBlock, 100}));
 }
 
 TEST_F(ImageCopyTest, AVolumeOfWholeBlocksStopsAtItsSize) {
@@ -76,15 +85,15 @@ TEST_F(ImageCopyTest, AReadErrorOrAVolumeEndingEarlyIsAFailure) {
     int64_t fail_from;
     int64_t total;
   } cases[] = {
-      {"a read error in the third block", 2 * 8192 + 10, 7 * 8192 + 100},
-      {"the volume ends before its size", -1, 9 * 8192},
+      {"a read error in the third block", 2 * kBlock + 10, 7 * kBlock + 100},
+      {"the volume ends before its size", -1, 9 * kBlock},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform::FakeDriveSystem fresh;
     platform::SetDriveSystem(&fresh);
     platform::FakeDriveSystem::Drive disc;
-    disc.bytes = RawDisc(7 * 8192 + 100);
+    disc.bytes = RawDisc(7 * kBlock + 100);
     disc.fail_reads_from = c.fail_from;
     fresh.AddOpticalDevice("/dev/sr0", disc);
     platform::VolumeOpenError error;
@@ -102,37 +111,176 @@ TEST_F(ImageCopyTest, AReadErrorOrAVolumeEndingEarlyIsAFailure) {
 
 TEST_F(ImageCopyTest, CancellingStopsBeforeTheNextBlock) {
   platform::FakeDriveSystem::Drive disc;
-  disc.bytes = RawDisc(5 * 8192);
+  disc.bytes = RawDisc(5 * kBlock);
   drives.AddOpticalDevice("/dev/sr0", disc);
   platform::ReplacementFile out;
   ASSERT_TRUE(out.Begin((out_ / "x.iso").string()));
-  EXPECT_EQ(CopyVolumeBlocks(*Open("/dev/sr0"), 5 * 8192, out,
-                             [](int64_t copied) { return copied < 2 * 8192; }),
+  EXPECT_EQ(CopyVolumeBlocks(*Open("/dev/sr0"), 5 * kBlock, out,
+                             [](int64_t copied) { return copied < 2 * kBlock; }),
             ImageCopyResult::kCancelled);
   EXPECT_EQ(drives.reads().size(), 2u);
 }
 
 TEST_F(ImageCopyTest, AWriteThatFailsIsAFailure) {
   platform::FakeDriveSystem::Drive disc;
-  disc.bytes = RawDisc(5 * 8192);
+  disc.bytes = RawDisc(5 * kBlock);
   drives.AddOpticalDevice("/dev/sr0", disc);
   // Files of this process may not grow past two blocks: the third write fails as on a full disk.
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
-  small.rlim_cur = 2 * 8192;
+  small.rlim_cur = 2 * kBlock;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   ImageCopyResult result;
   {
     platform::ReplacementFile out;
     ASSERT_TRUE(out.Begin((out_ / "x.iso").string()));
-    result = CopyVolumeBlocks(*Open("/dev/sr0"), 5 * 8192, out, [](int64_t) { return true; });
+    result = CopyVolumeBlocks(*Open("/dev/sr0"), 5 * kBlock, out, [](int64_t) { return true; });
   }
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(result, ImageCopyResult::kWriteFailed);
   EXPECT_EQ(drives.reads().size(), 3u);
   EXPECT_EQ(FilesIn(out_), 0u);
+}
+
+// The whole operation from the disc menu's key C: the drive is a fake holding the disc's bytes,
+// the output folder a temporary one, the burner that ejects a script writing its arguments.
+class CopyDiscTest : public ImageCopyTest {
+ protected:
+  void SetUp() override {
+    ImageCopyTest::SetUp();
+    if (IsSkipped()) return;
+    StoreOutputFolder(out_.string());
+    const std::string log = (dir_ / "burner.txt").string();
+    const std::string script = (dir_ / "burner.sh").string();
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    WriteSettings("GRAVADOR=" + script + "\n");
+    ASSERT_TRUE(FindDiscBurner());
+    clock.set_on_sleep([](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+  }
+  platform::FakeDriveSystem::Drive& AddDisc(const std::string& bytes) {
+    platform::FakeDriveSystem::Drive disc;
+    disc.bytes = bytes;
+    return drives.AddOpticalDevice("/dev/sr0", disc);
+  }
+  std::string BurnerLog() { return ReadAll(dir_ / "burner.txt"); }
+  // Reads of whole copy blocks (the descriptors are read in sectors of 2048 bytes).
+  int BlockReads() const {
+    return static_cast<int>(
+        std::count_if(drives.reads().begin(), drives.reads().end(),
+                      [](const auto& read) { return read.second == static_cast<size_t>(kBlock); }));
+  }
+  bool Shows(const std::string& line) {
+    const std::vector<std::string> screen = Screen();
+    return std::find(screen.begin(), screen.end(), line) != screen.end();
+  }
+};
+
+TEST_F(CopyDiscTest, ADiscIsCopiedWholeUnderItsLabelAndEjected) {
+  const std::string disc = IsoDisc("MEU DISCO", 3 * 1024 / 2 * 1024 / 2048 * 2);
+  AddDisc(disc);
+  Enter();  // the proposed name, the disc's label
+  CopyDiscToImage();
+  EXPECT_TRUE(ReadAll(out_ / "MEU DISCO.iso") == disc);
+  EXPECT_EQ(FilesIn(out_), 1u);
+  EXPECT_EQ(Screen().back(), "C\xF3pia bem sucedida.");
+  EXPECT_EQ(ws.title(), "Zentaflux - Copiando disco MEU DISCO");
+  EXPECT_EQ(BurnerLog(), "--eject\n-device:/dev/sr0\n");
+  // No key was pressed: no progress was spoken.
+  for (const std::string& said : Said()) EXPECT_EQ(said.find("concluido"), std::string::npos);
+}
+
+TEST_F(CopyDiscTest, AFileBackedDriveOfSevenBlocksAndAHundredBytes) {
+  // The real drive system over a real file, as the setting UNIDADE names it.
+  platform::PosixDriveSystem real;
+  platform::SetDriveSystem(&real);
+  const std::string bytes = RawDisc(7 * 8192 + 100);
+  const std::string drive =
+      WriteFile("disco.img", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + drive + "\n");
+  Ctrl('Y').Type("copia").Enter();
+  CopyDiscToImage();
+  platform::SetDriveSystem(&drives);
+  EXPECT_TRUE(ReadAll(out_ / "copia.iso") == bytes);
+  EXPECT_EQ(Screen().back(), "C\xF3pia bem sucedida.");
+  EXPECT_EQ(BurnerLog(), "--eject\n-device:stdio:" + drive + "\n");
+}
+
+TEST_F(CopyDiscTest, AReadErrorIsNeverASuccess) {
+  AddDisc(RawDisc(7 * kBlock + 100)).fail_reads_from = 3 * kBlock;
+  std::ofstream(out_ / "velha.iso") << "the old image";
+  Ctrl('Y').Type("velha").Enter();
+  CopyDiscToImage();
+  EXPECT_FALSE(Shows("C\xF3pia bem sucedida."));
+  EXPECT_EQ(Screen().back(),
+            "Erro na leitura do disco: a c\xF3pia foi interrompida e nenhuma imagem foi gravada.");
+  EXPECT_EQ(ReadAll(out_ / "velha.iso"), "the old image");  // an old file of the name is kept
+  EXPECT_EQ(FilesIn(out_), 1u);
+  EXPECT_EQ(BurnerLog(), "");  // nothing ejected
+}
+
+TEST_F(CopyDiscTest, NoDiscNoDriveOrNoRight) {
+  CopyDiscToImage();
+  EXPECT_EQ(Screen().back(), "Nenhuma unidade de disco \xF3ptico foi encontrada.");
+  AddDisc("").status = platform::DriveStatus::kNoDisc;
+  CopyDiscToImage();
+  EXPECT_EQ(Screen().back(), "Por favor, insira um disco leg\xEDvel na unidade /dev/sr0");
+  drives.drive("/dev/sr0").status = platform::DriveStatus::kNoPermission;
+  CopyDiscToImage();
+  EXPECT_EQ(Screen().back(), "Seu usu\xE1rio precisa pertencer ao grupo cdrom.");
+  EXPECT_EQ(FilesIn(out_), 0u);
+}
+
+TEST_F(CopyDiscTest, ADriveThatCannotBeOpenedLeavesNoImage) {
+  // The size and the label are read; then the drive fails to open for the copy.
+  AddDisc(IsoDisc("X", 20));
+  drives.drive("/dev/sr0").open_error = platform::VolumeOpenError::kFailed;
+  drives.drive("/dev/sr0").opens_before_error = 2;
+  Enter();
+  CopyDiscToImage();
+  EXPECT_EQ(Screen().back(), "Erro no dispositivo de leitura");
+  EXPECT_EQ(FilesIn(out_), 0u);
+}
+
+TEST_F(CopyDiscTest, EscThenNSpeaksTheProgressAndGoesOn) {
+  const std::string disc = RawDisc(8 * kBlock);
+  AddDisc(disc);
+  // Keys pressed while block 4 is read; the time passing lets the copy look for them.
+  drives.set_on_read([this](uint64_t) {
+    clock.Advance(20);
+    if (BlockReads() == 5) {
+      ws.PressKey(platform::VK_ESCAPE, 0, 27);
+      ws.TypeText("n");
+    }
+  });
+  Ctrl('Y').Type("x").Enter();
+  CopyDiscToImage();
+  EXPECT_TRUE(ReadAll(out_ / "x.iso") == disc);
+  const Trace expected = {"text:Deseja cancelar a c\xF3pia?", "char:n",
+                          "text:62,5% concluido, 0 MB de 0 MB copiados."};
+  EXPECT_NE(std::search(Said().begin(), Said().end(), expected.begin(), expected.end()),
+            Said().end());
+  EXPECT_EQ(Screen().back(), "C\xF3pia bem sucedida.");
+}
+
+TEST_F(CopyDiscTest, EscThenSDeletesThePartialImage) {
+  AddDisc(RawDisc(8 * kBlock));
+  std::ofstream(out_ / "x.iso") << "an older x";
+  drives.set_on_read([this](uint64_t) {
+    clock.Advance(20);
+    if (BlockReads() == 3) {
+      ws.PressKey(platform::VK_ESCAPE, 0, 27);
+      ws.TypeText("s");
+    }
+  });
+  Ctrl('Y').Type("x").Enter();
+  CopyDiscToImage();
+  EXPECT_EQ(Screen().back(), "Opera\xE7\xE3o cancelada.");
+  EXPECT_EQ(ReadAll(out_ / "x.iso"), "an older x");
+  EXPECT_EQ(FilesIn(out_), 1u);
+  EXPECT_EQ(BlockReads(), 3);  // none after the answer
 }
 
 TEST(CopyProgressLineTest, PercentageAndMebibytes) {

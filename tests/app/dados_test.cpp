@@ -1,6 +1,12 @@
 // Disc compilation: staging the list (names taken once, the room checked, an audio disc's
 // tracks gathered in the root), the burner's arguments, and removing the staging folder.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/zfcfg.h"
 #include "app/zfdados.h"
+#include "app/zfdiscos.h"
 #include "platform/files.h"
 #include "tests/app/disc_fixture.h"
 
@@ -91,6 +97,182 @@ TEST_F(StagingTest, RemovingTheStagingFolderNeverFollowsALink) {
   EXPECT_FALSE(fs::exists(staging_));
   EXPECT_EQ(StagingFolder, "");
   EXPECT_EQ(Read(dir_ / "fora/precioso.txt"), "x");
+}
+
+// The whole compilation from the disc menu's key D, typed as a user would, burning onto a file
+// standing in for the drive.
+class CompilationTest : public StagingTest {
+ protected:
+  void SetUp() override {
+    StagingTest::SetUp();
+    if (IsSkipped()) return;
+    fs::create_directories(dir_ / "tmp");
+    env.Set("TMPDIR", (dir_ / "tmp").string());
+    drive_ = (dir_ / "drive.img").string();
+    platform::FakeDriveSystem::Drive image;
+    image.kind = platform::DriveKind::kImageFile;
+    drives.AddName(drive_, image);
+    UseBurner(stage_ + "/bin/zentaflux-burner");
+    clock.set_on_sleep([](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    HomeFolder = dir_.string();
+    old_folder_ = fs::current_path();
+  }
+  void TearDown() override {
+    // A compilation ends in the home folder, which goes with this test.
+    if (!old_folder_.empty()) fs::current_path(old_folder_);
+    StagingTest::TearDown();
+  }
+  void UseBurner(const std::string& burner) {
+    WriteSettings("GRAVADOR=" + burner + "\nUNIDADE=" + drive_ + "\n");
+    ASSERT_TRUE(FindDiscBurner());  // as the disc menu does each time it is shown
+  }
+  // A stand-in burner that only writes down its arguments.
+  void UseScriptBurner() {
+    const std::string script = Text("burner.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" +
+                                                     (dir_ / "args.txt").string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    UseBurner(script);
+  }
+  bool Heard(const std::string& text) const {
+    return std::find(Said().begin(), Said().end(), "text:" + text) != Said().end();
+  }
+  std::string Listing() {
+    std::string out;
+    FILE* pipe = popen(("xorriso -indev stdio:'" + drive_ + "' -ls / 2>/dev/null").c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      out.append(buffer, n);
+    if (pipe != nullptr) pclose(pipe);
+    return out;
+  }
+  std::string drive_;
+  fs::path old_folder_;
+};
+
+TEST_F(CompilationTest, ADataDiscIsCompiledAndBurnedAndItsStagingRemoved) {
+  if (std::system("command -v xorriso >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xorriso is missing (package xorriso)";
+  }
+  const std::string first = Text("um/a.txt", "primeiro");
+  const std::string second = Text("dois/a.txt", "segundo");
+  Text("Fotos/x.jpg", "x");
+  Type("MEUDISCO").Enter();
+  Type("a").Type(first).Enter();
+  Type("a").Type(second).Enter();
+  Type("d").Type((dir_ / "Fotos").string()).Enter();
+  Esc().Type("s").Type("d").Enter().Enter();
+  CreateDataDisc();
+  EXPECT_TRUE(Heard("Nomes repetidos, n\xE3o ser\xE3o gravados: a.txt"));
+  EXPECT_EQ(ws.title(), "Zentaflux - Gravando disco MEUDISCO");
+  EXPECT_EQ(Screen().back(), "3 arquivos e diret\xF3rios foram gravados no disco MEUDISCO");
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("'a.txt'"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("'Fotos'"), std::string::npos) << listing;
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // no staging folder left behind
+  EXPECT_TRUE(CompilationList.empty());
+  EXPECT_FALSE(CompilationActive);
+  EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(CompilationTest, AFailedBurnIsSaidSo) {
+  UseBurner("/bin/false");
+  Text("a.txt", "a");
+  Type("X").Enter().Type("a").Type((dir_ / "a.txt").string()).Enter();
+  Esc().Type("s").Type("d").Enter().Enter();
+  CreateDataDisc();
+  EXPECT_EQ(Screen().back(), "Erro: a grava\xE7\xE3o do disco falhou.");
+  EXPECT_FALSE(
+      Heard("Processo de grava\xE7\xE3o foi conclu\xED"
+            "do."));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+TEST_F(CompilationTest, LeavingWithoutBurning) {
+  UseScriptBurner();
+  Text("a.txt", "a");
+  const std::string add_a = (dir_ / "a.txt").string();
+  // ESC at the burn's question: nothing burned, the compilation over.
+  Type("X").Enter().Type("a").Type(add_a).Enter();
+  Esc().Type("s").Type("a").Esc();
+  CreateDataDisc();
+  EXPECT_EQ(Screen().back(), "Opera\xE7\xE3o cancelada.");
+  // Any key but S and ESC: over without a question.
+  Type("X").Enter().Type("a").Type(add_a).Enter().Esc().Type("n");
+  CreateDataDisc();
+  // ESC at "create now?" goes back to the menu; an empty list cannot be burned.
+  Type("X").Enter().Esc().Esc().Esc().Type("s").Esc().Type("n");
+  CreateDataDisc();
+  EXPECT_TRUE(
+      Heard("Imposs\xEDvel! Nenhum arquivo ou diret\xF3rio foi adicionado a grava\xE7\xE3o."));
+  EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(CompilationTest, BrowsingDeletesAnEntry) {
+  UseScriptBurner();
+  const std::string a = Text("a.txt", "a"), b = Text("b.txt", "b");
+  Type("X").Enter().Type("a").Type(a).Enter().Type("a").Type(b).Enter();
+  Type("f").Key(platform::VK_DOWN).Enter().Enter();  // b.txt, then "Apagar"
+  Type("f").Enter().Esc();                           // a.txt, then not deleted
+  Esc().Type("n");
+  CreateDataDisc();
+  EXPECT_EQ(CompilationList, (std::vector<std::string>{a}));
+  EXPECT_EQ(Count("beep"), 1);
+  EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(CompilationTest, FilesArePickedFromTheCurrentFolderOnce) {
+  UseScriptBurner();
+  fs::create_directories(dir_ / "aqui");
+  Text("aqui/b.txt", "b");
+  Text("aqui/a.txt", "a");
+  Text("aqui/.oculto", "h");
+  fs::create_directories(dir_ / "aqui/pasta");
+  fs::current_path(dir_ / "aqui");
+  Type("X").Enter();
+  Type("a").Enter().Key(platform::VK_DOWN).Enter();  // the list: a.txt, b.txt; b.txt chosen
+  Type("a").Enter().Enter();                         // the list: a.txt alone
+  Type("a").Enter().Enter();                         // nothing left to offer
+  Esc().Type("n");
+  CreateDataDisc();
+  EXPECT_EQ(CompilationList, (std::vector<std::string>{(dir_ / "aqui/b.txt").string(),
+                                                       (dir_ / "aqui/a.txt").string()}));
+  EXPECT_EQ(ChosenFileList, (std::vector<std::string>{"b.txt", "a.txt", ""}));
+  EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(CompilationTest, TheFourthMenuItemRenamesTheDisc) {
+  UseScriptBurner();
+  Type("VELHO").Enter();
+  Key(platform::VK_DOWN).Key(platform::VK_DOWN).Key(platform::VK_DOWN).Key(platform::VK_DOWN);
+  Enter().Ctrl('Y').Type("NOVO").Enter();
+  Esc().Type("n");
+  CreateDataDisc();
+  EXPECT_EQ(DiscName, "NOVO");
+  EXPECT_TRUE(ScriptDone());
+}
+
+TEST_F(CompilationTest, ClosingTheWindowMidwayRemovesTheStagingFolder) {
+  UseScriptBurner();
+  Type("X").Enter().Type("a").Type(Text("a.txt", "a")).Enter();
+  Then([this] {
+    EXPECT_FALSE(fs::is_empty(dir_ / "tmp"));
+    ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  });
+  EXPECT_THROW(CreateDataDisc(), platform::HaltRequested);
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+TEST_F(CompilationTest, NoStagingFolderNoCompilation) {
+  UseScriptBurner();
+  env.Set("TMPDIR", (dir_ / "nada").string());
+  Type("X").Enter();
+  CreateDataDisc();
+  EXPECT_TRUE(Heard("Erro: n\xE3o foi poss\xEDvel criar a pasta tempor\xE1ria do disco em " +
+                    (dir_ / "nada").string()));
+  EXPECT_FALSE(CompilationActive);
 }
 
 TEST(CompilationArgumentsTest, TheBurnersArgumentsOneEach) {

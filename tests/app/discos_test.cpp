@@ -143,5 +143,132 @@ TEST_F(DiscBurnerTest, NothingIsAskedWithoutADriveToErase) {
   EXPECT_FALSE(fs::exists(dir_ / "args.txt"));  // the burner never ran
 }
 
+TEST_F(DiscBurnerTest, TheDiscMenuWithoutTheBurnerOnlyWarns) {
+  WriteSettings("GRAVADOR=" + (dir_ / "nada").string() + "\n");
+  EXPECT_FALSE(RunDiscMenu());
+  EXPECT_EQ(Screen(), (std::vector<std::string>{
+                          "Zentaflux - Conversor multim\xED"
+                          "dia",
+                          "",
+                          "Grava\xE7\xE3o de discos",
+                          "",
+                          "Aviso: Esta funcionalidade requer a instala\xE7\xE3o do",
+                          "programa de grava\xE7\xE3o de discos zentaflux-burner.",
+                      }));
+  EXPECT_EQ(ws.title(),
+            "Zentaflux - Conversor multim\xED"
+            "dia");
+}
+
+TEST_F(DiscBurnerTest, TheDiscMenusKeys) {
+  UseScriptBurner(0);
+  WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + ImageDrive("") + "\n");
+  Esc();
+  EXPECT_FALSE(RunDiscMenu());  // ESC as the key: back to the main menu
+  Type("x");
+  EXPECT_TRUE(RunDiscMenu());
+  EXPECT_EQ(Screen().back(),
+            "Use as setas para conhecer as op\xE7\xF5"
+            "es.");
+  Key(platform::VK_DOWN).Esc();  // ESC in the pop-up: the disc menu again
+  EXPECT_TRUE(RunDiscMenu());
+  ClearTrace();
+  // The pop-up's fourth item is I: burning an image, here refused for its name.
+  Key(platform::VK_DOWN).Key(platform::VK_DOWN).Key(platform::VK_DOWN).Key(platform::VK_DOWN);
+  Enter();
+  const std::string image = WriteText("imagem.img", "x");
+  Type(image).Enter();
+  EXPECT_TRUE(RunDiscMenu());
+  EXPECT_EQ(Count("text:  I - Gravar imagem em disco"), 1);
+  EXPECT_EQ(Screen().back(), "Este programa aceita apenas arquivos do tipo ISO ou BIN.");
+  EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+}
+
+TEST_F(DiscBurnerTest, AnImageIsBurnedOntoAFileDriveAndEjectedTwice) {
+  if (std::system("command -v xorriso >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xorriso is missing (package xorriso)";
+  }
+  const std::string image = (dir_ / "-imagem.iso").string();
+  const std::string disc = IsoDisc("IMAGEM", 40);
+  WriteText("-imagem.iso", disc);
+  const std::string drive = ImageDrive("GRAVADOR=" + stage_ + "/bin/zentaflux-burner\n");
+  ASSERT_TRUE(FindDiscBurner());
+  Type(image).Enter().Enter();
+  BurnImageFile();
+  EXPECT_EQ(Screen().back(), "Processo de grava\xE7\xE3o foi concluido.");
+  EXPECT_EQ(ws.title(), "Zentaflux - Gravando imagem em disco");
+  std::ifstream in(drive, std::ios::binary);
+  const std::string burned(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GE(burned.size(), disc.size());
+  EXPECT_TRUE(burned.compare(0, disc.size(), disc) == 0);
+}
+
+TEST_F(DiscBurnerTest, ImageBurningsAnswers) {
+  const std::string drive = ImageDrive("");
+  const std::string image = WriteText("imagem.iso", IsoDisc("X", 20));
+  const std::string device = "-device:stdio:" + drive;
+  const struct {
+    int status;
+    std::string keys;
+    std::string last_line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {0,
+       "\r",
+       "Processo de grava\xE7\xE3o foi concluido.",
+       {"-burn-iso", device, "-file:" + image, "-speed", "4", "-close", "-eject", "--eject",
+        device}},
+      {1,
+       "\r",
+       "Erro: a imagem n\xE3o p\xF4"
+       "de ser gravada no disco.",
+       {"-burn-iso", device, "-file:" + image, "-speed", "4", "-close", "-eject", "--eject",
+        device}},
+      {3,
+       "\r",
+       "Erro: o arquivo n\xE3o \xE9 uma imagem ISO, nem BIN com seu arquivo CUE.",
+       {"-burn-iso", device, "-file:" + image, "-speed", "4", "-close", "-eject", "--eject",
+        device}},
+      {0, "\x1b", "Desistiu", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    fs::remove(dir_ / "args.txt");
+    UseScriptBurner(c.status);
+    WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + drive + "\n");
+    ASSERT_TRUE(FindDiscBurner());
+    Type(image).Enter();
+    if (c.keys == "\r") {
+      Enter();
+    } else {
+      Esc();
+    }
+    BurnImageFile();
+    EXPECT_EQ(Screen().back(), c.last_line);
+    EXPECT_EQ(BurnerArgs(), c.args);
+  }
+}
+
+TEST_F(DiscBurnerTest, ImageNamesAreJudgedByTheirLastThreeLetters) {
+  UseScriptBurner(0);
+  WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + ImageDrive("") + "\n");
+  ASSERT_TRUE(FindDiscBurner());
+  // Names typed as they are in the current folder: a short one is compared whole.
+  const fs::path old_folder = fs::current_path();
+  fs::current_path(dir_);
+  for (const std::string name : {"a.BiN", "imagem.img", "in", "iso"}) {
+    SCOPED_TRACE(name);
+    WriteText(name, "x");
+    const bool accepted = name == "a.BiN" || name == "iso";
+    Type(name).Enter();
+    if (accepted) Esc();
+    BurnImageFile();
+    EXPECT_EQ(Screen().back(),
+              accepted ? "Desistiu" : "Este programa aceita apenas arquivos do tipo ISO ou BIN.");
+  }
+  fs::current_path(old_folder);
+  EXPECT_TRUE(ScriptDone());
+}
+
 }  // namespace
 }  // namespace zf_test

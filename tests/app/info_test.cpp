@@ -142,7 +142,7 @@ TEST_F(InfoTest, NamesThatAreNotFilesAndOtherFormats) {
 TEST_F(InfoTest, TheCreditsNameThisProgramAndReturnAtOnce) {
   ShowCredits();  // would throw if it waited for a key
   const Rows screen = Screen();
-  ASSERT_GE(screen.size(), 17u);
+  ASSERT_GE(screen.size(), 16u);
   EXPECT_EQ(screen[0], Cp("Zentaflux - Conversor multimídia"));
   EXPECT_EQ(screen[1], "");
   EXPECT_EQ(screen[2], Cp("Zentaflux - Conversor multimídia - Versão 4.6"));
@@ -154,8 +154,9 @@ TEST_F(InfoTest, TheCreditsNameThisProgramAndReturnAtOnce) {
   EXPECT_EQ(screen[12],
             Cp("Em caso de dúvida, sugestão, crítica ou reporte de bugs, envie um e-mail"));
   EXPECT_EQ(screen[13], Cp("para os seguintes endereços:"));
-  EXPECT_NE(screen[15].find('@'), std::string::npos);
-  EXPECT_NE(screen[16].find('@'), std::string::npos);
+  // Nothing made up: no address is published yet, and the screen says so.
+  EXPECT_EQ(screen[10], Cp("(ainda não publicada)"));
+  EXPECT_EQ(screen[15], Cp("(ainda não publicados)"));
 }
 
 }  // namespace

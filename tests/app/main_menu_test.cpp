@@ -177,10 +177,13 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
       "ditos";
   const std::string not_yet = "text:Op\xE7\xE3o ainda n\xE3o dispon\xEDvel.";
   Enter().Type(" 1x<").Key(platform::VK_F1 + 1);  // F2
-  Type("c").Type("D").Type("f").Type("g").Type("r").Type("s");
+  // C and D start their dialogues, given up at once: ESC in the file name; ESC in the folder
+  // name, then in the favourites offered for an empty one.
+  Type("c").Esc().Type("D").Esc().Esc();
+  Type("f").Type("g").Type("r").Type("s");
   // The arrow that opens the pop-up leaves it on item 1.
-  Key(platform::VK_DOWN).Esc();                         // the pop-up left
-  Key(platform::VK_UP).Key(platform::VK_DOWN).Enter();  // item 2: D
+  Key(platform::VK_DOWN).Esc();                                     // the pop-up left
+  Key(platform::VK_UP).Key(platform::VK_DOWN).Enter().Esc().Esc();  // item 2: D
   for (int i = 0; i < 9; ++i) Key(platform::VK_DOWN);
   Enter();  // item 9: the credits
   for (int i = 0; i < 10; ++i) Key(platform::VK_DOWN);
@@ -200,6 +203,8 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
   }
   EXPECT_EQ(credits_shown, 3);  // "<", F2 and item 9
   const Trace not_yet_pass = {"wave:ZFQUOP", not_yet};
+  const Trace file_given_up = {"wave:ZFQUOP", "wave:ZFCONVARQ", "wave:ZFNOMEARQ", "wave:ZFDESIST"};
+  const Trace folder_given_up = {"wave:ZFQUOP", "wave:ZFCONVDIR", "wave:ZFNOMEDIR"};
   EXPECT_EQ(shown, Join({{"wave:ZFINIC", "spell:4.6", "wave:ZFAJSELOP"},
                          q,
                          q,         // ENTER and SPACE: nothing
@@ -207,14 +212,15 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
                          kInvalid,  // x
                          q,
                          q,  // < and F2: the credits
+                         file_given_up,
+                         folder_given_up,  // C D
+                         not_yet_pass,     // F
+                         // G: the disc menu, which only warns where the burner is missing
+                         {"wave:ZFQUOP", "wave:ZFDISCOS"},
                          not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,
-                         not_yet_pass,                    // C D F G R S
+                         not_yet_pass,                    // R S
                          q,                               // the pop-up left with ESC
-                         not_yet_pass,                    // item 2
+                         folder_given_up,                 // item 2
                          q,                               // item 9: the credits
                          {"wave:ZFQUOP", "wave:ZFCFIM"},  // item 10, answered N
                          {"wave:ZFQUOP", "wave:ZFCFIM"},  // 2, answered with an arrow

@@ -1,0 +1,216 @@
+// File and folder conversion.
+#include "app/zfconvert.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <vector>
+
+#include "app/zfcfg.h"
+#include "app/zfformats.h"
+#include "app/zfmsg.h"
+#include "app/zfprograms.h"
+#include "app/zfrunner.h"
+#include "app/zfutils.h"
+#include "console/kxcrt.h"
+#include "console/mftdirs.h"
+#include "platform/cp1252.h"
+#include "platform/system.h"
+#include "speech/dialogs/kxedit.h"
+#include "speech/dialogs/kxfilechooser.h"
+#include "speech/dialogs/kxpopup.h"
+#include "speech/kxfala.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void NewLine() { std::cout << "\r\n" << std::flush; }
+
+// The extension of a file's own name, lower case (a to z), without its dot; empty for none.
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return platform::Cp1252LowerCase(name.substr(dot + 1));
+}
+
+std::string OutputFolderOnDisk() { return platform::NativePath(OutputFolder()); }
+
+// After a successful conversion: the result said, then the offer to play it.
+void AnnounceConverted(const std::string& shown_name, const std::string& output_on_disk) {
+  PlayMessageWave("e_end");
+  WriteLineAndSpeak(
+      "Convers\xE3o conclu\xED"
+      "da com sucesso.");
+  WriteLineAndSpeak("O arquivo " + shown_name + " foi convertido e salvo em " + OutputFolder() +
+                    ".");
+  for (;;) {
+    WriteLineAndSpeak("Deseja reproduzir o arquivo?");
+    const char answer = platform::UpperAscii(static_cast<char>(WaitForKeySpoken()));
+    if (answer == 'N') return;
+    if (answer == 'S') break;
+  }
+  WriteLineAndSpeak("Reproduzindo; para parar, pressione ESC.");
+  PlayMediaFile(output_on_disk);
+}
+
+}  // namespace
+
+bool HasFormatExtension(const std::string& name, const std::string& format) {
+  const std::string extension = ExtensionOf(name);
+  const std::string wanted = platform::Cp1252LowerCase(format);
+  if (extension.empty() || wanted.empty()) return false;
+  return extension == wanted || (wanted == "rmvb" && extension == "rm");
+}
+
+std::string MirroredFolder(const std::string& output_folder_on_disk,
+                           const std::string& file_on_disk) {
+  const fs::path folder = fs::path(AbsoluteFileArgument(file_on_disk)).parent_path();
+  return (fs::path(output_folder_on_disk + "/" + folder.string())).lexically_normal().string();
+}
+
+void ConvertFile() {
+  ShowHeader();
+  SayMessage("ZFCONVARQ");
+  NewLine();
+  SayMessage("ZFNOMEARQ");
+  ReserveLines(10);
+  std::string input, input_on_disk;
+  ReadFileName(10, input, &input_on_disk);
+  if (!CheckInputFile(input, input_on_disk)) return;
+
+  // The proposed name is the input's; left as it is, it keeps the input's own bytes (a name
+  // that the screen shows only approximately).
+  const std::string proposed = StripExtension(ExtractAfterLastBackslash(input));
+  std::string name = proposed;
+  NewLine();
+  SayMessage("ZFEDITARQ");
+  EditField(name, GetCursorColumn(), GetCursorRow(), 103, true);
+  NewLine();
+  if (name.empty()) {
+    SayMessage("ZFDESIST");
+    return;
+  }
+  const std::string name_on_disk = name == proposed
+                                       ? StripExtension(fs::path(input_on_disk).filename().string())
+                                       : platform::NativePath(name);
+
+  ShowHeader();
+  SayMessage("ZFSELDEST");
+  std::string format;
+  if (!ChooseTargetFormat(format)) return;
+  const std::string extension = platform::Cp1252LowerCase(format);
+  if (IsAudioFormat(extension)) AskAudioOptions();
+
+  const std::string output_on_disk = OutputFolderOnDisk() + "/" + name_on_disk + "." + extension;
+  ShowHeader();
+  if (RefuseSameFile(input_on_disk, output_on_disk)) return;
+  SayMessage("ZFOKCONV");
+  ConverterJob job;
+  job.arguments = ConversionArguments(input_on_disk, format, output_on_disk);
+  job.output_on_disk = output_on_disk;
+  job.progress_file_on_disk = input_on_disk;
+  job.progress_name = input;
+  const RunResult result = RunConverter(job);
+  if (result == RunResult::kCancelled) return;
+  ShowHeader();
+  if (result == RunResult::kSucceeded) {
+    AnnounceConverted(name + "." + extension, output_on_disk);
+  } else {
+    SayMessage("ZFERRCONV");
+  }
+}
+
+void ConvertFolder() {
+  ShowHeader();
+  SayMessage("ZFCONVDIR");
+  NewLine();
+  SayMessage("ZFNOMEDIR");
+  std::string folder;
+  ReadLineSpoken(folder);
+  if (folder.empty()) ChooseFavouriteFolder(folder);
+  if (folder.empty()) return;
+  const std::string folder_on_disk = platform::NativePath(folder);
+  std::error_code ec;
+  if (!fs::is_directory(folder_on_disk, ec)) {
+    SayMessage("ZFINDIR");
+    return;
+  }
+
+  ShowHeader();
+  SayMessage("ZFSELORIG");
+  std::string source, target;
+  if (!ChooseTargetFormat(source, FormatRole::kSource)) return;
+  SayMessage("ZFSELDEST");
+  ShowHeader();
+  if (!ChooseTargetFormat(target)) return;
+  if (IsAudioFormat(target)) AskAudioOptions();
+
+  // Listed from its absolute path, so that every file's path names it wherever the current
+  // folder is.
+  std::vector<ListedFile> files;
+  ListFilesRecursive(platform::ProgramText(AbsoluteFileArgument(folder_on_disk)), files);
+  if (files.empty()) {
+    WriteLineAndSpeak("Diret\xF3rio vazio. Sinto muito.");
+    return;
+  }
+  std::vector<const ListedFile*> matching;
+  for (const ListedFile& file : files) {
+    if (HasFormatExtension(file.path_on_disk, source)) matching.push_back(&file);
+  }
+  ShowHeader();
+  if (matching.empty()) {
+    WriteLineAndSpeak("N\xE3o foi encontrado nenhum arquivo do tipo " + source +
+                      " neste diret\xF3rio.");
+    return;
+  }
+
+  // The folder's own name (a trailing "/" is not part of it).
+  std::string trimmed = folder;
+  while (trimmed.size() > 1 && trimmed.back() == platform::kPathSeparator) trimmed.pop_back();
+  std::string name = ExtractAfterLastBackslash(trimmed);
+  SayMessage("ZFEDITDIR");
+  EditField(name, GetCursorColumn(), GetCursorRow(), 80, true);
+  NewLine();
+  if (name.find(platform::kPathSeparator) != std::string::npos) {
+    WriteLineAndSpeak("Diret\xF3rio d\xE9ve ser um nome sem caminho absoluto.");
+    return;
+  }
+
+  SayMessage("ZFCVND");
+  WriteAndSpeak(std::to_string(matching.size()));
+  SayMessage("ZFNARQVS");
+  SayMessage("ZFOKCONV");
+  const std::string extension = platform::Cp1252LowerCase(target);
+  const std::string output_folder = OutputFolderOnDisk();
+  size_t converted = 0;
+  for (const ListedFile* file : matching) {
+    PlayClick();
+    const std::string mirrored = MirroredFolder(output_folder, file->path_on_disk);
+    fs::create_directories(mirrored, ec);
+    if (!fs::is_directory(mirrored, ec)) {
+      WriteLineAndSpeak("Um erro inesperado est\xE1 impedindo a cria\xE7\xE3o do diret\xF3rio: " +
+                        platform::ProgramText(mirrored));
+    }
+    const std::string stem = StripExtension(fs::path(file->path_on_disk).filename().string());
+    const std::string output = mirrored + "/" + stem + "." + extension;
+    if (RefuseSameFile(file->path_on_disk, output)) continue;
+    ConverterJob job;
+    job.arguments = ConversionArguments(file->path_on_disk, target, output);
+    job.output_on_disk = output;
+    job.progress_file_on_disk = file->path_on_disk;
+    job.progress_name = ExtractAfterLastBackslash(file->path);
+    const RunResult result = RunConverter(job);
+    if (result == RunResult::kSucceeded) ++converted;
+    if (result == RunResult::kCancelled) {
+      SayMessage("ZFOPINT");
+      SayMessage("ZFDESCAN");
+      if (platform::UpperAscii(static_cast<char>(WaitForKeySpoken())) == 'S') return;
+    }
+  }
+  ShowHeader();
+  WriteLineAndSpeak("Convers\xE3o bem sucedida!");
+  WriteLineAndSpeak(std::to_string(converted) + " arquivos foram convertidos e salvos em \"" +
+                    OutputFolder() + "\".");
+}

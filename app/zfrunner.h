@@ -1,0 +1,60 @@
+// Running the converter and the player while the user waits: the converter is started from an
+// argument vector and watched by its process id (never by its name, so another ffmpeg on the
+// machine is neither waited for nor stopped); meanwhile ENTER tells the input's size, SPACE
+// turns a ticking sound on or off and ESC, confirmed with S, cancels. The player is watched
+// the same way and ESC stops it. Closing the program stops whatever these started.
+#ifndef ZENTAFLUX_APP_ZFRUNNER_H_
+#define ZENTAFLUX_APP_ZFRUNNER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+enum class RunResult {
+  kSucceeded,  // the converter ended with status 0 and the output is a file that is not empty
+  kFailed,     // it could not start, ended with another status, or left no output
+  kCancelled,  // the user cancelled ("Operação cancelada." has been said)
+};
+
+// One converter run.
+struct ConverterJob {
+  // What follows ConverterCommand() (zfprograms.h), paths on disk: ConversionArguments and
+  // its siblings build it.
+  std::vector<std::string> arguments;
+  // The file the run writes, on disk. Success needs it to exist and not be empty; when this run
+  // created it, a cancelled or failed run deletes it (after the converter has ended). Empty: no
+  // output is checked.
+  std::string output_on_disk;
+  // A run that keeps what it has written when it is cancelled or fails (a stream capture).
+  bool keep_partial_output = false;
+  // The file whose size ENTER reports, on disk, and its name in that report; with an empty
+  // progress_file_on_disk ENTER does nothing.
+  std::string progress_file_on_disk;
+  std::string progress_name;
+};
+
+// Runs the converter and waits for it, handling the progress keys, as described above.
+RunResult RunConverter(const ConverterJob& job);
+
+// Plays the file and returns when the player has ended: at the end of the media, or when the
+// user presses ESC (other keys typed meanwhile are dropped).
+void PlayMediaFile(const std::string& file_on_disk);
+
+// Stops a program this application started: asks it to end (the converter then finishes its
+// file), forces it after 5 seconds, and collects it. Window messages are dispatched meanwhile.
+void StopProgram(platform::ProcessId pid);
+
+// Starts a program that runs beside the application (the player listening to a capture); it is
+// stopped with StopProgram, or when the program ends. 0 when it could not start.
+platform::ProcessId StartBackgroundProgram(const std::vector<std::string>& argv);
+
+// The file's size in bytes, or -1 when it cannot be read.
+int64_t GetFileSizeBytes(const std::string& path_on_disk);
+
+// The progress line's figure: the size in mebibytes, general float text cut to 6 characters
+// (5,000,000 bytes give "4,7683").
+std::string ProgressFigure(int64_t size_bytes);
+
+#endif  // ZENTAFLUX_APP_ZFRUNNER_H_

@@ -1,0 +1,236 @@
+// The converter through the program beside bare ffmpeg: a 60-second WAV to MP3 (wall time, and
+// the CPU the program itself spends while ffmpeg works), and a folder of 200 short WAVs to MP3
+// through the folder conversion beside a loop that starts bare ffmpeg for each file.
+// Each benchmark runs the two side by side and reports their medians and the median ratio.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/zfcfg.h"
+#include "app/zfconvert.h"
+#include "app/zfformats.h"
+#include "app/zfprograms.h"
+#include "app/zfrunner.h"
+#include "app/zfutils.h"
+#include "bench/speaking_backend.h"
+#include "console/kxcrt.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using zfbench::Clock;
+
+const fs::path& Work() {
+  static const fs::path folder = [] {
+    const fs::path path =
+        fs::temp_directory_path() / ("zf-converter-bench-" + std::to_string(getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+// Runs a program from an argument vector and waits for it; its exit status.
+int Run(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Ffmpeg(std::vector<std::string> arguments) {
+  std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-hide_banner",
+                                   "-loglevel",       "error",    "-y"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+const std::string& LongWave() {
+  static const std::string path = [] {
+    const std::string file = (Work() / "long.wav").string();
+    Run(Ffmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-ac", "2", "-ar", "44100", file}));
+    return file;
+  }();
+  return path;
+}
+
+// 200 WAVs of half a second in four folders.
+const fs::path& ShortWaves() {
+  static const fs::path folder = [] {
+    const fs::path root = Work() / "curtos";
+    const std::string first = (Work() / "curto.wav").string();
+    Run(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-ac", "2", "-ar", "44100",
+                first}));
+    for (int i = 0; i < 200; ++i) {
+      const fs::path dir = root / ("pasta" + std::to_string(i % 4));
+      fs::create_directories(dir);
+      fs::copy_file(first, dir / ("faixa" + std::to_string(i) + ".wav"),
+                    fs::copy_options::overwrite_existing);
+    }
+    return root;
+  }();
+  return folder;
+}
+
+std::vector<std::string> Mp3Options() {
+  return {"-vn", "-ab", "128k", "-ac", "2", "-ar", "44100", "-af", "volume=1.0"};
+}
+
+// The speaking console on the fake devices, with the real converter.
+struct Backend : zfbench::SpeakingBackend {
+  Backend() {
+    FfmpegPath = "/usr/bin/ffmpeg";
+    FfplayPath = "/usr/bin/ffplay";
+    AudioOptions = AudioOptionTexts{};
+  }
+};
+
+double CpuSecondsOfThisProcess() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The program's way and the bare peer, run in turn (the order swapped from one pair to the
+// next, so that a drift of the machine's speed falls on both); each iteration's time is the
+// program's. Reported: both medians and the median of the ratios program/peer, pair by pair.
+template <typename Program, typename Peer>
+void Paired(benchmark::State& state, Program program, Peer peer) {
+  std::vector<double> ours, theirs, ratios;
+  bool peer_first = false;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (peer_first) b = peer();
+    a = program();
+    if (!peer_first) b = peer();
+    peer_first = !peer_first;
+    state.SetIterationTime(a);
+    ours.push_back(a);
+    theirs.push_back(b);
+    if (b > 0) ratios.push_back(a / b);
+  }
+  state.counters["program_ms"] = 1000 * Median(ours);
+  state.counters["peer_ms"] = 1000 * Median(theirs);
+  state.counters["ratio"] = Median(ratios);
+}
+
+// A 60-second WAV to MP3: the runner beside ffmpeg started and waited for directly. Also the
+// CPU this process spends while the runner waits (ffmpeg's own is not counted).
+void BM_LongWavToMp3_RunnerBesideBareFfmpeg(benchmark::State& state) {
+  Backend b;
+  const std::string ours = (Work() / "runner.mp3").string();
+  const std::string theirs = (Work() / "bare.mp3").string();
+  std::vector<std::string> bare = {"-i", LongWave()};
+  const std::vector<std::string> options = Mp3Options();
+  bare.insert(bare.end(), options.begin(), options.end());
+  bare.push_back(theirs);
+  double cpu = 0, wall = 0;
+  Paired(
+      state,
+      [&] {
+        ConverterJob job;
+        job.arguments = ConversionArguments(LongWave(), "MP3", ours);
+        job.output_on_disk = ours;
+        const double cpu_before = CpuSecondsOfThisProcess();
+        const auto start = Clock::now();
+        if (RunConverter(job) != RunResult::kSucceeded) state.SkipWithError("conversion failed");
+        const double seconds = Seconds(start);
+        cpu += CpuSecondsOfThisProcess() - cpu_before;
+        wall += seconds;
+        return seconds;
+      },
+      [&] {
+        const auto start = Clock::now();
+        if (Run(Ffmpeg(bare)) != 0) state.SkipWithError("ffmpeg failed");
+        return Seconds(start);
+      });
+  state.counters["own_cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+}
+
+// 200 short WAVs in four folders to MP3: the folder conversion (keys typed ahead, as a quick
+// user does) beside a shell loop of bare ffmpeg writing the same mirrored files.
+void BM_Folder200_ConvertFolderBesideAShellLoop(benchmark::State& state) {
+  Backend b;
+  const fs::path ours = Work() / "program";
+  const fs::path theirs = Work() / "loop";
+  const std::string script =
+      "for f in \"$1\"/*/*.wav; do d=\"$2$(dirname \"$f\")\"; mkdir -p \"$d\"; "
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -i \"$f\" -vn -ab 128k -ac 2 -ar 44100 "
+      "-af volume=1.0 \"$d/$(basename \"$f\" .wav).mp3\" </dev/null; done";
+  Paired(
+      state,
+      [&] {
+        fs::remove_all(ours);
+        fs::create_directories(ours);
+        StoreOutputFolder(ours.string());
+        // The folder typed, Áudio and WAV as the source, Áudio and MP3 as the target, the four
+        // options and the folder's name left as they are.
+        b.ws.TypeText(ShortWaves().string() + "\r");
+        b.ws.TypeText("\r");
+        b.ws.PressKey(platform::VK_DOWN);
+        b.ws.TypeText("\r\r\r\r\r\r\r\r");
+        const auto start = Clock::now();
+        ConvertFolder();
+        const double seconds = Seconds(start);
+        size_t converted = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(ours)) {
+          converted += entry.path().extension() == ".mp3";
+        }
+        if (converted != 200) state.SkipWithError("not every file was converted");
+        return seconds;
+      },
+      [&] {
+        fs::remove_all(theirs);
+        const auto start = Clock::now();
+        Run({"/bin/sh", "-c", script, "sh", ShortWaves().string(), theirs.string()});
+        return Seconds(start);
+      });
+}
+
+BENCHMARK(BM_LongWavToMp3_RunnerBesideBareFfmpeg)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_Folder200_ConvertFolderBesideAShellLoop)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+zf_add_bench(disc_copy_bench SOURCES disc_copy_bench.cpp LIBS zf_app zf_platform_fake)
