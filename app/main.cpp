@@ -1,10 +1,12 @@
-// The program's entry: installs the platform's window system, sound device, optical drives and
-// voices, then runs the application.
+// The program's entry: installs the platform's window system, sound device, system services,
+// optical drives, MBROLA and the voices, then runs the application.
 #include <iostream>
 
 #include "app/zfmain.h"
 #include "platform/espeak/espeak_voices.h"
+#include "platform/posix/mbrola_program.h"
 #include "platform/posix/posix_drives.h"
+#include "platform/posix/posix_system.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -17,6 +19,9 @@ bool NoRealSoundDevice() { return !g_audio_system->HasRealDevice(); }
 }  // namespace
 
 int main() {
+  platform::PosixSystem system;
+  platform::SetSystem(&system);
+  platform::SetMbrola(&platform::MbrolaProgram());
   platform::SdlWindowSystem window_system;
   if (!window_system.Initialize()) {
     std::cerr << "zentaflux: no display could be opened: " << window_system.error() << "\n";

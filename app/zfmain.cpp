@@ -23,8 +23,8 @@
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
 #include "tts/uttsCorva.h"
+#include "wave/kxwav.h"
 
 bool (*SoundDeviceMissing)() = nullptr;
 

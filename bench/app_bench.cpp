@@ -51,5 +51,3 @@ void BM_MainMenuKey(benchmark::State& state) {
 BENCHMARK(BM_MainMenuKey)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

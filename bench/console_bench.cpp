@@ -49,5 +49,3 @@ void BM_KeyToEcho(benchmark::State& state) {
 BENCHMARK(BM_KeyToEcho);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -232,5 +232,3 @@ BENCHMARK(BM_Folder200_ConvertFolderBesideAShellLoop)
     ->Iterations(4);
 
 }  // namespace
-
-BENCHMARK_MAIN();

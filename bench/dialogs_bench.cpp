@@ -16,6 +16,7 @@
 
 #include "bench/speaking_backend.h"
 #include "console/kxcrt.h"
+#include "platform/posix/posix_system.h"
 #include "platform/system.h"
 #include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxfilechooser.h"
@@ -197,7 +198,11 @@ BENCHMARK(BM_FileListDownToTheNextName)->UseManualTime()->Unit(benchmark::kMicro
 
 }  // namespace
 
+// Its own main, to remove the file folder at the end; the system services as every benchmark
+// has them (bench_main.cpp).
 int main(int argc, char** argv) {
+  platform::PosixSystem system;
+  platform::SetSystem(&system);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

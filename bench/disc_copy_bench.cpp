@@ -62,8 +62,7 @@ void BM_DiscCopyAgainstDd(benchmark::State& state) {
       const fs::path by_dd = setup.folder / "dd.iso";
       const auto start = std::chrono::steady_clock::now();
       const platform::ProcessId pid = platform::StartProcess(
-          {"dd", "if=" + setup.image.string(), "of=" + by_dd.string(), "bs=1M", "status=none"},
-          {});
+          {"dd", "if=" + setup.image.string(), "of=" + by_dd.string(), "bs=1M", "status=none"}, {});
       if (platform::WaitProcess(pid) != 0) state.SkipWithError("dd failed");
       dd += Seconds(std::chrono::steady_clock::now() - start);
       fs::remove(by_dd);
@@ -99,5 +98,3 @@ void BM_DiscCopyAgainstDd(benchmark::State& state) {
 BENCHMARK(BM_DiscCopyAgainstDd)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -134,4 +134,4 @@ BENCHMARK(BM_IdleAfterSpeaking)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

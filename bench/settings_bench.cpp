@@ -70,5 +70,3 @@ BENCHMARK_DEFINE_F(SettingsFixture, ListFilesRecursive)(benchmark::State& state)
 BENCHMARK_REGISTER_F(SettingsFixture, ListFilesRecursive)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -18,7 +18,7 @@
 #include "speech/kxfala.h"
 #include "speech/kxsapi.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace zfbench {
 

@@ -30,5 +30,3 @@ void BM_SpeakTextToFirstBlock(benchmark::State& state) {
 BENCHMARK(BM_SpeakTextToFirstBlock)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

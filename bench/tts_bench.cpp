@@ -1,25 +1,20 @@
 // Speed of the Portuguese engine: text to MBROLA lines against real time, and the time from
-// SpeakTtsText to the first audio block reaching the wave output (real mbrola and br4).
+// SpeakTtsText to the first audio block reaching the sound device (real mbrola and br4, the
+// real wave output on the fake device).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
-#include "console/minireg.h"
 #include "platform/cp1252.h"
-#include "speech/kxwav.h"
+#include "tools/wave_capture.h"
 #include "tts/uttsCorva.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
-
-// Stand-ins for the registry reader and the wave output: the bench only times the engine.
-uint8_t WaveStopOnKey = 1;
-uint8_t WaveQuickMode = 0;
-uint8_t WaveCutMode = 0;
 
 namespace {
 
@@ -84,6 +79,13 @@ void BM_TextToPhoLines(benchmark::State& state) {
 BENCHMARK(BM_TextToPhoLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FirstAudioBlock(benchmark::State& state) {
+  StartWaveCapture();
+  CaptureDevice().set_on_write([](const platform::FakeAudioSystem::BlockRecord&) {
+    if (!g_played) {
+      g_first_play = Clock::now();
+      g_played = true;
+    }
+  });
   InitializeTtsEngine();
   const std::string d = DataFolder();
   if (!OpenTtsEngine("/usr/share/mbrola/br4/br4", d + "portug.nrl", d + "portug.exc",
@@ -136,16 +138,3 @@ void BM_SpeakLongTextToFile(benchmark::State& state) {
 BENCHMARK(BM_SpeakLongTextToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-bool ReadRegistryText(RegistryRoot, const std::string&, std::string&) { return false; }
-
-void PlayWaveImage(const uint8_t*) {
-  if (!g_played) {
-    g_first_play = Clock::now();
-    g_played = true;
-  }
-}
-void StopWavePlayback() {}
-bool IsWavePlaying() { return false; }
-
-BENCHMARK_MAIN();

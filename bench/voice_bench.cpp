@@ -1,5 +1,6 @@
 // How fast the family voice prepares a sentence's audio compared with how long it lasts
-// (counter "x_realtime": seconds of audio made per second of work).
+// (counter "x_realtime": seconds of audio made per second of work), through the speech front
+// and the real wave output on the fake sound device.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,6 +34,7 @@ bool OpenVoice() {
 }
 
 void BM_SpeakSentence(benchmark::State& state) {
+  StartWaveCapture();
   if (!OpenVoice()) {
     state.SkipWithError("the voice data does not open");
     return;
@@ -54,5 +56,3 @@ void BM_SpeakSentence(benchmark::State& state) {
 BENCHMARK(BM_SpeakSentence)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,2 +1,1 @@
-zf_add_bench(wave_bench SOURCES wave_bench.cpp
-             LIBS zf_speech zf_console zf_platform_fake zf_platform_sdl)
+zf_add_bench(wave_bench SOURCES wave_bench.cpp LIBS zf_wave zf_platform_fake zf_platform_sdl)

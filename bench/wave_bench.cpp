@@ -15,7 +15,7 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_window.h"
 #include "platform/sdl/sdl_audio.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace {
 
@@ -160,5 +160,3 @@ void BM_SdlLongSoundCpu(benchmark::State& state) {
 BENCHMARK(BM_SdlLongSoundCpu)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include "burner/burn_jobs.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/posix/posix_system.h"
 #include "platform/system.h"
 
 namespace fs = std::filesystem;
@@ -135,6 +136,8 @@ int BurnAudio(const burner::BurnRequest& request, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PosixSystem system;
+  platform::SetSystem(&system);
   std::vector<std::string> args(argv + 1, argv + argc);
   burner::BurnRequest request;
   std::string error;

@@ -148,6 +148,10 @@ extern bool MaximizeWindow;
 extern platform::FontHandle ConsoleFont;
 
 std::string FindFamilySettingsFolder();
+// The family settings file as the units that read single keys of it name it: Quilar.ini in
+// FindFamilySettingsFolder() (the earlier build: the bare "QUILAR.INI", that is the system
+// folder's).
+std::string FamilySettingsFile();
 void LoadVideoSettings();
 // The console font's face, size and weight, the size times `factor` (the magnifier enlarges).
 platform::FontSpec ConsoleFontSpec(int32_t factor);

@@ -69,14 +69,17 @@ std::string FindFamilySettingsFolder() {
   return candidate;
 }
 
-void LoadVideoSettings() {
+std::string FamilySettingsFile() {
 #if ZF_CLASSIC
   // The earlier release reads the bare name, that is the system folder only.
-  const std::string file = "QUILAR.INI";
+  return "QUILAR.INI";
 #else
-  const std::string file =
-      FindFamilySettingsFolder() + platform::kPathSeparator + kSettingsFileName;
+  return FindFamilySettingsFolder() + platform::kPathSeparator + kSettingsFileName;
 #endif
+}
+
+void LoadVideoSettings() {
+  const std::string file = FamilySettingsFile();
   auto read = [&file](const char* section, const char* key, const char* default_value) {
     return ReadProfileString(section, key, default_value, file, kVideoBufferSize);
   };

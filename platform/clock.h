@@ -1,4 +1,4 @@
-// Time as the Parts use it: a millisecond tick count and a sleep. The fake clock lets tests
+// Time as the program uses it: a millisecond tick count and a sleep. The fake clock lets tests
 // run timed waits without waiting.
 #ifndef ZENTAFLUX_PLATFORM_CLOCK_H_
 #define ZENTAFLUX_PLATFORM_CLOCK_H_

@@ -1,13 +1,28 @@
 // Writing a file so that it is never seen half written: the new contents go to a temporary
 // file in the same folder, which replaces the old file only once it is complete. Making a
-// temporary folder under a name nobody can take first.
+// temporary folder under a name nobody can take first. Both are system services
+// (platform/system.h); what is here is the program's side of them.
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/system.h"
+
 namespace platform {
+
+// A backend's side of one file being replaced (System::BeginReplacement makes it): the
+// temporary file, written, then renamed over the target or removed.
+class FileReplacement {
+ public:
+  virtual ~FileReplacement() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool Commit(bool sync) = 0;
+  virtual void Abandon() = 0;
+  virtual bool disk_full() const = 0;
+};
 
 // A file written piece by piece that replaces `path` only when it is complete: until Commit
 // the pieces go to a temporary file beside it ("<name>.XXXXXX"), which is removed when the
@@ -32,8 +47,7 @@ class ReplacementFile {
   bool disk_full() const { return disk_full_; }
 
  private:
-  int fd_ = -1;
-  std::string path_, temp_;
+  std::unique_ptr<FileReplacement> file_;  // the system's, while a replacement is under way
   bool disk_full_ = false;
 };
 
@@ -43,7 +57,9 @@ bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes)
 
 // Makes a new folder in `parent_cp1252` named `prefix` and six random characters, open to this
 // user only (mkdtemp); its path, or empty when it could not be made.
-std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix);
+inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
+  return CurrentSystem().MakeUniqueFolder(parent_cp1252, prefix);
+}
 
 }  // namespace platform
 

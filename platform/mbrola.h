@@ -5,29 +5,67 @@
 #ifndef ZENTAFLUX_PLATFORM_MBROLA_H_
 #define ZENTAFLUX_PLATFORM_MBROLA_H_
 
+#include <cstddef>
+
+// The library's 23 entry points, in the order they are bound, each as X(name, result type,
+// parameter list). The one list from which the engine's binding, the mbrola program backend
+// and the fake are all made, so that none of them can miss or mistype one.
+#define ZF_MBROLA_ENTRY_POINTS(X)                                                        \
+  X(init_MBR, int, (const char* database))                                               \
+  X(init_rename_MBR, int, (const char* database, const char* rename, const char* clone)) \
+  X(write_MBR, int, (const char* line))                                                  \
+  X(flush_MBR, int, ())                                                                  \
+  X(read_MBR, int, (short* buffer, int wanted))                                          \
+  X(readtype_MBR, int, (void* buffer, int wanted, int type))                             \
+  X(close_MBR, void, ())                                                                 \
+  X(reset_MBR, void, ())                                                                 \
+  X(lastError_MBR, int, ())                                                              \
+  X(lastErrorStr_MBR, int, (char* buffer, int size))                                     \
+  X(setNoError_MBR, void, (int value))                                                   \
+  X(getNoError_MBR, int, ())                                                             \
+  X(setFreq_MBR, void, (int value))                                                      \
+  X(getFreq_MBR, int, ())                                                                \
+  X(setVolumeRatio_MBR, void, (float value))                                             \
+  X(getVolumeRatio_MBR, float, ())                                                       \
+  X(getVersion_MBR, int, (char* buffer, int size))                                       \
+  X(getDatabaseInfo_MBR, int, (char* buffer, int size, int index))                       \
+  X(setParser_MBR, void, (void* parser))                                                 \
+  X(init_Phone, void*, (const char* name, float length))                                 \
+  X(reset_Phone, void, (void* phone))                                                    \
+  X(close_Phone, void, (void* phone))                                                    \
+  X(appendf0_Phone, void, (void* phone, float position, float frequency))
+
 namespace platform {
 
-// Signatures of the entry points, as the engine calls them.
-using MbrolaInitFn = int (*)(const char* database);
-using MbrolaInitRenameFn = int (*)(const char* database, const char* rename, const char* clone);
-using MbrolaWriteFn = int (*)(const char* line);
-using MbrolaFlushFn = int (*)();
-using MbrolaReadFn = int (*)(short* buffer, int wanted);  // samples placed; below 0: failure
-using MbrolaReadTypeFn = int (*)(void* buffer, int wanted, int type);
-using MbrolaVoidFn = void (*)();
-using MbrolaIntFn = int (*)();
-using MbrolaErrorStrFn = int (*)(char* buffer, int size);
-using MbrolaSetIntFn = void (*)(int value);
-using MbrolaSetFloatFn = void (*)(float value);
-using MbrolaFloatFn = float (*)();
-using MbrolaInfoFn = int (*)(char* buffer, int size, int index);
-using MbrolaParserFn = void (*)(void* parser);
-using MbrolaInitPhoneFn = void* (*)(const char* name, float length);
-using MbrolaPhoneFn = void (*)(void* phone);
-using MbrolaAppendF0Fn = void (*)(void* phone, float position, float frequency);
+// The signature of each entry point: mbrola_fn::read_MBR is int (*)(short*, int). read_MBR
+// returns the samples placed, below 0 on failure.
+namespace mbrola_fn {
+#define ZF_MBROLA_SIGNATURE(name, result, params) using name = result(*) params;
+ZF_MBROLA_ENTRY_POINTS(ZF_MBROLA_SIGNATURE)
+#undef ZF_MBROLA_SIGNATURE
+}  // namespace mbrola_fn
 
-// A generic entry point; cast back to its own signature above before calling.
+// A generic entry point; cast back to its own signature before calling.
 using MbrolaProc = void (*)();
+
+// A backend's entry points by name.
+struct MbrolaEntry {
+  const char* name;
+  MbrolaProc proc;
+};
+// The entry point of that name in `table`, null when it has none.
+MbrolaProc FindMbrolaEntry(const MbrolaEntry* table, size_t count, const char* name);
+
+// One entry of a backend's table, made from the function of the same name in namespace `ns`;
+// a function missing there, or of another signature, does not compile. A backend makes its
+// whole table from the list:
+//   #define ENTRY(name, result, params) ZF_MBROLA_TABLE_ENTRY(program_entry, name),
+//   const MbrolaEntry kEntries[] = {ZF_MBROLA_ENTRY_POINTS(ENTRY)};
+#define ZF_MBROLA_TABLE_ENTRY(ns, name)                               \
+  ::platform::MbrolaEntry {                                           \
+#name, reinterpret_cast < ::platform::MbrolaProc>                 \
+               (static_cast <::platform::mbrola_fn::name>(&ns::name)) \
+  }
 
 class MbrolaLibrary {
  public:
@@ -40,9 +78,10 @@ class MbrolaLibrary {
   virtual void Free() = 0;
 };
 
-// The library in use: the mbrola program unless a test installed another one.
+// The library in use: the one a program or test installed; until then a library that is never
+// there (Load fails, as with MBROLA not installed).
 MbrolaLibrary& CurrentMbrola();
-void SetMbrola(MbrolaLibrary* library);  // null: back to the mbrola program
+void SetMbrola(MbrolaLibrary* library);  // null: none
 
 }  // namespace platform
 

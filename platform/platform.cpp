@@ -1,6 +1,8 @@
-// Holds the current backends and the program's end.
+// Holds the current window system, sound device, clock and MBROLA library, and the program's
+// end.
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
+#include "platform/mbrola.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -47,6 +50,16 @@ class RealClock : public Clock {
 };
 
 RealClock g_real_clock;
+
+// MBROLA while no library is installed: not there.
+class AbsentMbrola : public MbrolaLibrary {
+ public:
+  bool Load() override { return false; }
+  MbrolaProc GetProc(const char*) override { return nullptr; }
+  void Free() override {}
+};
+AbsentMbrola g_absent_mbrola;
+MbrolaLibrary* g_mbrola = &g_absent_mbrola;
 Clock* g_clock = &g_real_clock;
 
 std::vector<void (*)()>& EndHandlers() {
@@ -79,6 +92,19 @@ void SetDriveSystem(DriveSystem* system) { g_drive_system = system; }
 
 Clock& CurrentClock() { return *g_clock; }
 void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_real_clock; }
+
+MbrolaLibrary& CurrentMbrola() { return *g_mbrola; }
+void SetMbrola(MbrolaLibrary* library) {
+  g_mbrola = library != nullptr ? library : &g_absent_mbrola;
+}
+
+MbrolaProc FindMbrolaEntry(const MbrolaEntry* table, size_t count, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    if (std::strcmp(table[i].name, name) == 0) return table[i].proc;
+  }
+  return nullptr;
+}
 
 void AddEndHandler(void (*handler)()) { EndHandlers().push_back(handler); }
 

@@ -4,7 +4,7 @@
 
 #include "console/kxcrt.h"
 #include "platform/cp1252.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 std::string SoundFolder;
 std::string LettersFolder;

@@ -8,7 +8,7 @@
 #include "platform/system.h"
 #include "speech/kxfala.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace {
 

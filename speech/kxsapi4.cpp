@@ -11,7 +11,7 @@
 #include "platform/voice.h"
 #include "speech/engine_voice.h"
 #include "speech/kxsapi.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace {
 

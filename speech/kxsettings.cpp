@@ -12,7 +12,7 @@
 #include "platform/cp1252.h"
 #include "platform/system.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 int32_t PeriodPause = 0;
 int32_t CommaPause = 0;

@@ -14,7 +14,7 @@
 #include "platform/window.h"
 #include "speech/kxfala.h"
 #include "speech/kxinter.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 std::string DiphoneDatabaseName = "DIFONES2";
 std::string SynthLettersFolder;
@@ -85,12 +85,7 @@ std::filesystem::path DiskFile(const std::string& name) {
 // One key of [TRADUTOR] as the private-profile reader gives it (no macros), at most 80
 // characters: from the family settings file (the earlier release: the system folder's).
 std::string ReadTranslatorSetting(const std::string& key, const std::string& default_value) {
-#if ZF_CLASSIC
-  const std::string file = "QUILAR.INI";
-#else
-  const std::string file = FindFamilySettingsFolder() + platform::kPathSeparator + "quilar.ini";
-#endif
-  return ReadProfileString("TRADUTOR", key, default_value, file, kSettingMax + 1);
+  return ReadProfileString("TRADUTOR", key, default_value, FamilySettingsFile(), kSettingMax + 1);
 }
 
 bool OpenFolderSetting(const std::string& key, const std::string& default_value,

@@ -8,7 +8,7 @@
 #include <istream>
 #include <string>
 
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 constexpr int32_t kSynthesisBufferSize = 64000;
 constexpr uint32_t kFamilySampleRate = 11025;

@@ -1,32 +1,39 @@
 #include "tools/wave_capture.h"
 
-#include <string>
-
-#include "speech/kxfala.h"
-#include "speech/kxwav.h"
-
-uint8_t WaveStopOnKey = 1;
-uint8_t WaveQuickMode = 0;
-uint8_t WaveCutMode = 0;
+#include "console/kxcrt.h"
+#include "platform/fake/fake_audio.h"
+#include "platform/fake/fake_system.h"
+#include "platform/fake/fake_window.h"
+#include "wave/kxwav.h"
 
 std::vector<uint8_t>& CapturedSamples() {
   static std::vector<uint8_t> samples;
   return samples;
 }
 
-void PlayWaveImage(const uint8_t* image) {
-  uint32_t length =
-      image[40] | (image[41] << 8) | (image[42] << 16) | (static_cast<uint32_t>(image[43]) << 24);
-  CapturedSamples().insert(CapturedSamples().end(), image + 44, image + 44 + length);
+platform::FakeAudioSystem& CaptureDevice() {
+  static platform::FakeAudioSystem audio;
+  return audio;
 }
 
-bool IsWavePlaying() { return false; }
-
-int32_t PlayWaveFile(const std::string&) { return 0; }
-
-// The speech front's part of the path: the header carries only what the capture reads.
-void FillWaveHeader(uint8_t* image, uint32_t data_length, uint32_t, uint16_t, uint16_t) {
-  for (int i = 0; i < 4; ++i) image[40 + i] = static_cast<uint8_t>(data_length >> (8 * i));
+void StartWaveCapture() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  static platform::FakeSystem system;
+  static platform::FakeWindowSystem windows;
+  platform::FakeAudioSystem& audio = CaptureDevice();
+  // Programs that installed system services of their own (the benchmarks) keep them.
+  platform::System* const installed = platform::SetSystem(nullptr);
+  platform::SetSystem(installed != nullptr ? installed : &system);
+  platform::SetWindowSystem(&windows);
+  platform::SetAudioSystem(&audio);
+  // Every block is done as soon as it is written, and kept only here.
+  audio.set_complete_at_once(true);
+  audio.set_keep_records(false);
+  audio.set_on_write([](const platform::FakeAudioSystem::BlockRecord& block) {
+    CapturedSamples().insert(CapturedSamples().end(), block.bytes.begin(), block.bytes.end());
+  });
+  InitializeConsole();
+  InitializeWaveOutput();
 }
-
-void PlayWaveImageAndWait(const uint8_t* image) { PlayWaveImage(image); }

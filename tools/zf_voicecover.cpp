@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   fs::create_directories(config / "Quilar");
   fs::copy_file(stage / "etc/Quilar.ini", config / "Quilar/Quilar.ini");
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  StartWaveCapture();
   int opened = OpenDiphoneSynthesizer();
   fs::remove_all(config);
   if (opened != 0) {

@@ -8,7 +8,6 @@
 //   zf_voicegen letters OUT_DIR SHARD COUNT     write one share of the letters folder
 //   zf_voicegen messages LIST OUT_DIR SHARD COUNT   record one share of the application's messages
 //   zf_voicegen message-table LIST OUT          write the message table as C++ initialisers
-//   zf_voicegen cp1252 IN OUT                   copy a UTF-8 text file as Windows-1252
 //   zf_voicegen list-units                      print every unit name
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
@@ -858,14 +857,6 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && args[0] == "list-units") {
     for (const Unit& u : AllUnits()) std::cout << u.name << '\n';
     return 0;
-  }
-  if (args.size() == 3 && args[0] == "cp1252") {
-    std::ifstream in(args[1], std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && !in) return 1;
-    std::filesystem::create_directories(std::filesystem::path(args[2]).parent_path());
-    std::string out = platform::Utf8ToCp1252(text);
-    return WriteFile(args[2], std::vector<uint8_t>(out.begin(), out.end())) ? 0 : 1;
   }
   if (args.size() == 1 && args[0] == "list-recordings") {
     for (const Recording& r : AllRecordings()) std::cout << r.file << '\n';

@@ -5,13 +5,13 @@
 
 #include "console/minireg.h"
 #include "platform/system.h"
-#include "speech/kxwav.h"
 #include "tts/mbrola.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
+#include "wave/kxwav.h"
 
 namespace {
 

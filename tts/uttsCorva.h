@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 void SetTtsOutputFile(const std::string& file_name);
 bool OpenTtsEngine(const std::string& database, const std::string& rules_file,

@@ -68,11 +68,16 @@ uint32_t FakeAudioSystem::Write(WaveOutHandle handle, WaveHeader* header) {
     return result;
   }
   header->flags = (header->flags & ~WHDR_DONE) | WHDR_INQUEUE;
-  blocks_.push_back({handle, open_format_,
+  BlockRecord record{handle, open_format_,
                      std::vector<uint8_t>(header->data, header->data + header->buffer_length),
-                     header->user_data});
+                     header->user_data};
   pending_.push_back(header);
-  if (on_write_) on_write_(blocks_.back());
+  if (keep_records_) {
+    blocks_.push_back(std::move(record));
+    if (on_write_) on_write_(blocks_.back());
+  } else if (on_write_) {
+    on_write_(record);
+  }
   if (complete_at_once_) CompleteBlocks(-1);
   return MMSYSERR_NOERROR;
 }

@@ -60,6 +60,8 @@ class FakeAudioSystem : public AudioSystem {
   void FailNextUnprepare(uint32_t code) { next_unprepare_result_ = code; }
   // Called after each block is recorded.
   void set_on_write(std::function<void(const BlockRecord&)> hook) { on_write_ = std::move(hook); }
+  // false: blocks are handed to the hook only, not kept in blocks() (long captures).
+  void set_keep_records(bool keep) { keep_records_ = keep; }
 
   // Records.
   const std::vector<OpenRecord>& opens() const { return opens_; }
@@ -79,6 +81,7 @@ class FakeAudioSystem : public AudioSystem {
 
   std::vector<std::string> device_names_;
   bool complete_at_once_ = false;
+  bool keep_records_ = true;
   uint32_t next_open_result_ = MMSYSERR_NOERROR;
   uint32_t next_prepare_result_ = MMSYSERR_NOERROR;
   uint32_t next_write_result_ = MMSYSERR_NOERROR;

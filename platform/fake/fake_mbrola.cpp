@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/mbrola.h"
 
@@ -30,15 +31,18 @@ void Synthesize(const std::string& line) {
   }
 }
 
-int InitMbr(const char* database) {
+// The entry points, under the library's own names.
+namespace fake_entry {
+
+int init_MBR(const char* database) {
   Record("init_MBR");
   g_state.init_database = database != nullptr ? database : "";
   if (!g_state.database.empty() && g_state.init_database != g_state.database) return -1;
   return 0;
 }
-int InitRenameMbr(const char* database, const char*, const char*) { return InitMbr(database); }
+int init_rename_MBR(const char* database, const char*, const char*) { return init_MBR(database); }
 
-int WriteMbr(const char* line) {
+int write_MBR(const char* line) {
   Record("write_MBR");
   std::string text = line != nullptr ? line : "";
   g_state.lines.push_back(text);
@@ -54,7 +58,7 @@ int WriteMbr(const char* line) {
   return 0;
 }
 
-int FlushMbr() {
+int flush_MBR() {
   Record("flush_MBR");
   g_state.ready.insert(g_state.ready.end(), g_state.held.begin(), g_state.held.end());
   g_state.held.clear();
@@ -62,7 +66,7 @@ int FlushMbr() {
   return 0;
 }
 
-int ReadMbr(short* buffer, int wanted) {
+int read_MBR(short* buffer, int wanted) {
   if (g_state.flushed && g_state.fail_read_after_flush) {
     g_state.fail_read_after_flush = false;
     g_state.error = 2;
@@ -74,13 +78,13 @@ int ReadMbr(short* buffer, int wanted) {
   return static_cast<int>(n);
 }
 
-int ReadTypeMbr(void* buffer, int wanted, int) {
-  return ReadMbr(static_cast<short*>(buffer), wanted);
+int readtype_MBR(void* buffer, int wanted, int) {
+  return read_MBR(static_cast<short*>(buffer), wanted);
 }
 
-void CloseMbr() { Record("close_MBR"); }
+void close_MBR() { Record("close_MBR"); }
 
-void ResetMbr() {
+void reset_MBR() {
   Record("reset_MBR");
   g_state.ready.clear();
   g_state.held.clear();
@@ -88,63 +92,33 @@ void ResetMbr() {
   g_state.flushed = false;
 }
 
-int LastErrorMbr() { return g_state.error; }
-int LastErrorStrMbr(char* buffer, int size) {
+int lastError_MBR() { return g_state.error; }
+int lastErrorStr_MBR(char* buffer, int size) {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
   return 0;
 }
-void SetNoErrorMbr(int value) {
+void setNoError_MBR(int value) {
   Record("setNoError_MBR");
   g_state.no_error = value != 0;
 }
-int GetNoErrorMbr() { return g_state.no_error ? 1 : 0; }
-void SetFreqMbr(int) {}
-int GetFreqMbr() { return 16000; }
-void SetVolumeRatioMbr(float) {}
-float GetVolumeRatioMbr() { return 1.0f; }
-int GetVersionMbr(char* buffer, int size) { return LastErrorStrMbr(buffer, size); }
-int GetDatabaseInfoMbr(char* buffer, int size, int) { return LastErrorStrMbr(buffer, size); }
-void SetParserMbr(void*) {}
-void* InitPhone(const char*, float) { return nullptr; }
-void ResetPhone(void*) {}
-void ClosePhone(void*) {}
-void AppendF0Phone(void*, float, float) {}
+int getNoError_MBR() { return g_state.no_error ? 1 : 0; }
+void setFreq_MBR(int) {}
+int getFreq_MBR() { return 16000; }
+void setVolumeRatio_MBR(float) {}
+float getVolumeRatio_MBR() { return 1.0f; }
+int getVersion_MBR(char* buffer, int size) { return lastErrorStr_MBR(buffer, size); }
+int getDatabaseInfo_MBR(char* buffer, int size, int) { return lastErrorStr_MBR(buffer, size); }
+void setParser_MBR(void*) {}
+void* init_Phone(const char*, float) { return nullptr; }
+void reset_Phone(void*) {}
+void close_Phone(void*) {}
+void appendf0_Phone(void*, float, float) {}
 
-template <typename F>
-MbrolaProc P(F f) {
-  return reinterpret_cast<MbrolaProc>(f);
-}
+}  // namespace fake_entry
 
-struct Entry {
-  const char* name;
-  MbrolaProc proc;
-};
-
-const Entry kEntries[] = {
-    {"init_MBR", P(&InitMbr)},
-    {"init_rename_MBR", P(&InitRenameMbr)},
-    {"write_MBR", P(&WriteMbr)},
-    {"flush_MBR", P(&FlushMbr)},
-    {"read_MBR", P(&ReadMbr)},
-    {"readtype_MBR", P(&ReadTypeMbr)},
-    {"close_MBR", P(&CloseMbr)},
-    {"reset_MBR", P(&ResetMbr)},
-    {"lastError_MBR", P(&LastErrorMbr)},
-    {"lastErrorStr_MBR", P(&LastErrorStrMbr)},
-    {"setNoError_MBR", P(&SetNoErrorMbr)},
-    {"getNoError_MBR", P(&GetNoErrorMbr)},
-    {"setFreq_MBR", P(&SetFreqMbr)},
-    {"getFreq_MBR", P(&GetFreqMbr)},
-    {"setVolumeRatio_MBR", P(&SetVolumeRatioMbr)},
-    {"getVolumeRatio_MBR", P(&GetVolumeRatioMbr)},
-    {"getVersion_MBR", P(&GetVersionMbr)},
-    {"getDatabaseInfo_MBR", P(&GetDatabaseInfoMbr)},
-    {"setParser_MBR", P(&SetParserMbr)},
-    {"init_Phone", P(&InitPhone)},
-    {"reset_Phone", P(&ResetPhone)},
-    {"close_Phone", P(&ClosePhone)},
-    {"appendf0_Phone", P(&AppendF0Phone)},
-};
+#define ZF_FAKE_ENTRY(name, result, params) ZF_MBROLA_TABLE_ENTRY(fake_entry, name),
+const MbrolaEntry kEntries[] = {ZF_MBROLA_ENTRY_POINTS(ZF_FAKE_ENTRY)};
+#undef ZF_FAKE_ENTRY
 
 class FakeLibrary : public MbrolaLibrary {
  public:
@@ -156,10 +130,7 @@ class FakeLibrary : public MbrolaLibrary {
     for (const auto& missing : g_state.missing_procs) {
       if (missing == name) return nullptr;
     }
-    for (const auto& e : kEntries) {
-      if (std::strcmp(e.name, name) == 0) return e.proc;
-    }
-    return nullptr;
+    return FindMbrolaEntry(kEntries, std::size(kEntries), name);
   }
   void Free() override { Record("free"); }
 };

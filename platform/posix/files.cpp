@@ -11,13 +11,27 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/posix/posix_system.h"
 
 namespace platform {
+namespace {
 
-bool ReplacementFile::Begin(const std::string& path_cp1252) {
-  Abandon();
-  disk_full_ = false;
+class PosixReplacement : public FileReplacement {
+ public:
+  ~PosixReplacement() override { Abandon(); }
+  bool Begin(const std::string& path_cp1252);
+  bool Write(std::string_view bytes) override;
+  bool Commit(bool sync) override;
+  void Abandon() override;
+  bool disk_full() const override { return disk_full_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_, temp_;
+  bool disk_full_ = false;
+};
+
+bool PosixReplacement::Begin(const std::string& path_cp1252) {
   std::string path = NativePath(path_cp1252);
   if (path.empty() || path.back() == '/') return false;
   // A file kept as a link elsewhere stays a link: its target is what is replaced.
@@ -49,7 +63,7 @@ bool ReplacementFile::Begin(const std::string& path_cp1252) {
   return true;
 }
 
-bool ReplacementFile::Write(std::string_view bytes) {
+bool PosixReplacement::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
@@ -63,7 +77,7 @@ bool ReplacementFile::Write(std::string_view bytes) {
   return true;
 }
 
-bool ReplacementFile::Commit(bool sync) {
+bool PosixReplacement::Commit(bool sync) {
   if (fd_ < 0) return false;
   bool ok = !sync || fsync(fd_) == 0;
   if (!ok) disk_full_ = errno == ENOSPC || errno == EDQUOT;
@@ -92,19 +106,25 @@ bool ReplacementFile::Commit(bool sync) {
   return true;
 }
 
-void ReplacementFile::Abandon() {
+void PosixReplacement::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
 }
 
-bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
-  ReplacementFile file;
-  return file.Begin(path_cp1252) && file.Write(bytes) && file.Commit(/*sync=*/true);
+}  // namespace
+
+std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_cp1252,
+                                                               bool& disk_full) {
+  auto file = std::make_unique<PosixReplacement>();
+  if (file->Begin(path_cp1252)) return file;
+  disk_full = file->disk_full();
+  return nullptr;
 }
 
-std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
+std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,
+                                          const std::string& prefix) {
   std::string native = NativePath(parent_cp1252);
   if (native.empty()) return {};
   if (native.back() != '/') native += '/';

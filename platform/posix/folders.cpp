@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/posix/posix_system.h"
 
 namespace platform {
 namespace {
@@ -71,8 +71,8 @@ void Describe(bool described, const struct stat& st, const WriteRights& rights,
 
 }  // namespace
 
-bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
-                const ShownNameFilter& keep, FolderDetail detail) {
+bool PosixSystem::ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                             const ShownNameFilter& keep, FolderDetail detail) {
   DIR* dir = opendir(folder_on_disk.empty() ? "." : folder_on_disk.c_str());
   if (dir == nullptr) return false;
   const int dir_fd = dirfd(dir);
@@ -104,7 +104,7 @@ bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& ent
   return true;
 }
 
-void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) {
+void PosixSystem::DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) {
   if (entry.detailed) return;
   const std::string folder = folder_on_disk.empty() ? "." : folder_on_disk;
   struct stat st;
@@ -112,12 +112,12 @@ void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) 
   Describe(described, st, WriteRights(), entry);
 }
 
-bool IsFolderOnDisk(const std::string& path_on_disk) {
+bool PosixSystem::IsFolderOnDisk(const std::string& path_on_disk) {
   struct stat st;
   return !path_on_disk.empty() && stat(path_on_disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string CurrentFolderOnDisk() {
+std::string PosixSystem::CurrentFolderOnDisk() {
   std::string buffer(4096, '\0');
   for (;;) {
     if (getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -129,17 +129,8 @@ std::string CurrentFolderOnDisk() {
   }
 }
 
-bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) {
+bool PosixSystem::SetCurrentFolderOnDisk(const std::string& folder_on_disk) {
   return !folder_on_disk.empty() && chdir(folder_on_disk.c_str()) == 0;
-}
-
-std::string ShownFileName(const std::string& name_on_disk) {
-  std::string shown = ProgramText(name_on_disk);
-  for (char& c : shown) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 32 || b == 127) c = '?';
-  }
-  return shown;
 }
 
 }  // namespace platform

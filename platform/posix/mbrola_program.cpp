@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,9 +22,8 @@
 #include <vector>
 
 #include "platform/mbrola.h"
+#include "platform/posix/process.h"
 #include "platform/system.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -130,24 +128,12 @@ bool StartProcess() {
   args.push_back(g.database[0] == '-' ? "./" + g.database : g.database);
   args.push_back("-");
   args.push_back("-");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pair[1], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   // The synthesizer gets no descriptor of ours beyond its three standard handles.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, g.path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = SpawnChild(args, ChildHandles{in_pair[1], out_pipe[1], err_pipe[1]});
   close(in_pair[1]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     close(in_pair[0]);
     close(out_pipe[0]);
     close(err_pipe[0]);
@@ -278,9 +264,11 @@ void ClearAudio() {
   g.audio_pos = 0;
 }
 
-// --- the entry points ---
+// --- the entry points, under the library's own names ---
 
-int InitMbr(const char* database) {
+namespace program_entry {
+
+int init_MBR(const char* database) {
   if (!g.loaded) return -1;
   EndProcess();
   ClearAudio();
@@ -329,13 +317,13 @@ int InitMbr(const char* database) {
   return 0;
 }
 
-int InitRenameMbr(const char* database, const char* rename, const char* clone) {
+int init_rename_MBR(const char* database, const char* rename, const char* clone) {
   g.rename = rename != nullptr ? rename : "";
   g.clone = clone != nullptr ? clone : "";
-  return InitMbr(database);
+  return init_MBR(database);
 }
 
-void ResetMbr() {
+void reset_MBR() {
   EndProcess();
   ClearAudio();
   g.flushed = false;
@@ -343,13 +331,13 @@ void ResetMbr() {
   g.error_text.clear();
 }
 
-int WriteMbr(const char* line) {
+int write_MBR(const char* line) {
   if (!g.initialised) {
     Fail(kNotInitialised, "no voice database");
     return -1;
   }
   if (g.error != kNoError) return -1;
-  if (g.flushed) ResetMbr();  // a new text after a finished one
+  if (g.flushed) reset_MBR();  // a new text after a finished one
   if (g.pid < 0 && !StartProcess()) {
     Fail(kStartFailed, "mbrola could not be started");
     return -1;
@@ -380,13 +368,13 @@ int WriteMbr(const char* line) {
   return 0;
 }
 
-int FlushMbr() {
+int flush_MBR() {
   if (g.pid > 0) CloseFd(g.in);  // the end of its input makes it synthesize the rest and end
   g.flushed = true;
   return 0;
 }
 
-int ReadMbr(short* buffer, int wanted) {
+int read_MBR(short* buffer, int wanted) {
   if (buffer == nullptr || wanted <= 0) return 0;
   if (g.error != kNoError) return -1;
   auto last_progress = std::chrono::steady_clock::now();
@@ -416,19 +404,19 @@ int ReadMbr(short* buffer, int wanted) {
   }
 }
 
-int ReadTypeMbr(void* buffer, int wanted, int type) {
+int readtype_MBR(void* buffer, int wanted, int type) {
   if (type != 0) return -1;  // only linear 16-bit samples
-  return ReadMbr(static_cast<short*>(buffer), wanted);
+  return read_MBR(static_cast<short*>(buffer), wanted);
 }
 
-void CloseMbr() {
-  ResetMbr();
+void close_MBR() {
+  reset_MBR();
   g.initialised = false;
 }
 
-int LastErrorMbr() { return g.error; }
+int lastError_MBR() { return g.error; }
 
-int LastErrorStrMbr(char* buffer, int size) {
+int lastErrorStr_MBR(char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   const size_t n = std::min(g.error_text.size(), static_cast<size_t>(size - 1));
   std::memcpy(buffer, g.error_text.data(), n);
@@ -436,65 +424,35 @@ int LastErrorStrMbr(char* buffer, int size) {
   return static_cast<int>(n);
 }
 
-void SetNoErrorMbr(int value) { g.no_error = value != 0; }
-int GetNoErrorMbr() { return g.no_error ? 1 : 0; }
-void SetFreqMbr(int freq) { g.freq = freq; }
-int GetFreqMbr() { return g.freq; }
-void SetVolumeRatioMbr(float volume) { g.volume = volume; }
-float GetVolumeRatioMbr() { return g.volume; }
+void setNoError_MBR(int value) { g.no_error = value != 0; }
+int getNoError_MBR() { return g.no_error ? 1 : 0; }
+void setFreq_MBR(int freq) { g.freq = freq; }
+int getFreq_MBR() { return g.freq; }
+void setVolumeRatio_MBR(float volume) { g.volume = volume; }
+float getVolumeRatio_MBR() { return g.volume; }
 
-int GetVersionMbr(char* buffer, int size) {
+int getVersion_MBR(char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   return snprintf(buffer, static_cast<size_t>(size), "%s", "mbrola program");
 }
 
-int GetDatabaseInfoMbr(char* buffer, int size, int index) {
+int getDatabaseInfo_MBR(char* buffer, int size, int index) {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
   return 0;
 }
 
 // The phone-object interface has no counterpart in the program; it does nothing.
-void SetParserMbr(void* parser) {}
-void* InitPhone(const char* name, float length) { return nullptr; }
-void ResetPhone(void* phone) {}
-void ClosePhone(void* phone) {}
-void AppendF0Phone(void* phone, float position, float frequency) {}
+void setParser_MBR(void* parser) {}
+void* init_Phone(const char* name, float length) { return nullptr; }
+void reset_Phone(void* phone) {}
+void close_Phone(void* phone) {}
+void appendf0_Phone(void* phone, float position, float frequency) {}
 
-struct Entry {
-  const char* name;
-  MbrolaProc proc;
-};
+}  // namespace program_entry
 
-template <typename F>
-MbrolaProc P(F f) {
-  return reinterpret_cast<MbrolaProc>(f);
-}
-
-const Entry kEntries[] = {
-    {"init_MBR", P(&InitMbr)},
-    {"init_rename_MBR", P(&InitRenameMbr)},
-    {"write_MBR", P(&WriteMbr)},
-    {"flush_MBR", P(&FlushMbr)},
-    {"read_MBR", P(&ReadMbr)},
-    {"readtype_MBR", P(&ReadTypeMbr)},
-    {"close_MBR", P(&CloseMbr)},
-    {"reset_MBR", P(&ResetMbr)},
-    {"lastError_MBR", P(&LastErrorMbr)},
-    {"lastErrorStr_MBR", P(&LastErrorStrMbr)},
-    {"setNoError_MBR", P(&SetNoErrorMbr)},
-    {"getNoError_MBR", P(&GetNoErrorMbr)},
-    {"setFreq_MBR", P(&SetFreqMbr)},
-    {"getFreq_MBR", P(&GetFreqMbr)},
-    {"setVolumeRatio_MBR", P(&SetVolumeRatioMbr)},
-    {"getVolumeRatio_MBR", P(&GetVolumeRatioMbr)},
-    {"getVersion_MBR", P(&GetVersionMbr)},
-    {"getDatabaseInfo_MBR", P(&GetDatabaseInfoMbr)},
-    {"setParser_MBR", P(&SetParserMbr)},
-    {"init_Phone", P(&InitPhone)},
-    {"reset_Phone", P(&ResetPhone)},
-    {"close_Phone", P(&ClosePhone)},
-    {"appendf0_Phone", P(&AppendF0Phone)},
-};
+#define ZF_PROGRAM_ENTRY(name, result, params) ZF_MBROLA_TABLE_ENTRY(program_entry, name),
+const MbrolaEntry kEntries[] = {ZF_MBROLA_ENTRY_POINTS(ZF_PROGRAM_ENTRY)};
+#undef ZF_PROGRAM_ENTRY
 
 class ProgramLibrary : public MbrolaLibrary {
  public:
@@ -506,27 +464,21 @@ class ProgramLibrary : public MbrolaLibrary {
     return g.loaded;
   }
   MbrolaProc GetProc(const char* name) override {
-    if (!g.loaded || name == nullptr) return nullptr;
-    for (const auto& e : kEntries) {
-      if (std::strcmp(e.name, name) == 0) return e.proc;
-    }
-    return nullptr;
+    if (!g.loaded) return nullptr;
+    return FindMbrolaEntry(kEntries, std::size(kEntries), name);
   }
   void Free() override {
-    ResetMbr();
+    program_entry::reset_MBR();
     g.loaded = false;
     g.initialised = false;
   }
 };
 
-ProgramLibrary g_program_library;
-MbrolaLibrary* g_library = &g_program_library;
-
 }  // namespace
 
-MbrolaLibrary& CurrentMbrola() { return *g_library; }
-void SetMbrola(MbrolaLibrary* library) {
-  g_library = library != nullptr ? library : &g_program_library;
+MbrolaLibrary& MbrolaProgram() {
+  static ProgramLibrary library;
+  return library;
 }
 
 void SetMbrolaProgramPath(const std::string& path) { g.path = path; }

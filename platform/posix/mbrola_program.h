@@ -5,7 +5,12 @@
 
 #include <string>
 
+#include "platform/mbrola.h"
+
 namespace platform {
+
+// The MBROLA library of this backend; the programs install it with SetMbrola.
+MbrolaLibrary& MbrolaProgram();
 
 // The program that synthesizes; /usr/bin/mbrola unless changed (tests point it elsewhere).
 void SetMbrolaProgramPath(const std::string& path);

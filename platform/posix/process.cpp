@@ -1,5 +1,7 @@
 // Processes on POSIX: started with posix_spawn from an argument vector (no shell), watched by
 // the id we were given, and the machine's process table read from /proc.
+#include "platform/posix/process.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +18,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/system.h"
+#include "platform/posix/posix_system.h"
 
 extern char** environ;
 
@@ -121,25 +123,24 @@ std::string ProcessExecutable(const std::string& proc_dir) {
 
 }  // namespace
 
-ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  if (argv.empty() || argv[0].empty()) return 0;
-  std::vector<std::string> native;
-  native.reserve(argv.size());
-  for (const std::string& arg : argv) {
-    native.push_back(options.native_arguments ? arg : NativePath(arg));
-  }
+pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  std::vector<std::string> copies = argv;
   std::vector<char*> args;
-  for (std::string& arg : native) args.push_back(arg.data());
+  for (std::string& arg : copies) args.push_back(arg.data());
   args.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
-  if (options.null_standard_handles) {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const int wanted[3] = {handles.input, handles.output, handles.error};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (wanted[fd] == kNullDevice) {
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    } else if (wanted[fd] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, wanted[fd], fd);
+    }
   }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   sigset_t all, none;
@@ -150,10 +151,51 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0 || pid <= 0) return 0;
+  return rc == 0 && pid > 0 ? pid : -1;
+}
+
+std::string RunAndCaptureOutput(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  ChildHandles handles;
+  handles.output = fds[1];
+  handles.error = kNullDevice;
+  const pid_t pid = SpawnChild(argv, handles);
+  close(fds[1]);
+  std::string out;
+  if (pid > 0) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        out.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(fds[0]);
+  return out;
+}
+
+ProcessId PosixSystem::StartProcess(const std::vector<std::string>& argv,
+                                    const ProcessOptions& options) {
+  if (argv.empty() || argv[0].empty()) return 0;
+  std::vector<std::string> native;
+  native.reserve(argv.size());
+  for (const std::string& arg : argv) {
+    native.push_back(options.native_arguments ? arg : NativePath(arg));
+  }
+  ChildHandles handles;
+  if (options.null_standard_handles) handles = {kNullDevice, kNullDevice, kNullDevice};
+  const pid_t pid = SpawnChild(native, handles);
+  if (pid <= 0) return 0;
   std::lock_guard<std::mutex> lock(g_children_mutex);
   Child child;
   child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec
@@ -161,7 +203,7 @@ ProcessId StartProcess(const std::vector<std::string>& argv, const ProcessOption
   return pid;
 }
 
-bool IsProcessIdRunning(ProcessId pid) {
+bool PosixSystem::IsProcessIdRunning(ProcessId pid) {
   std::lock_guard<std::mutex> lock(g_children_mutex);
   auto it = g_children.find(pid);
   if (it == g_children.end()) return false;
@@ -169,7 +211,7 @@ bool IsProcessIdRunning(ProcessId pid) {
   return it->second.running;
 }
 
-bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
+bool PosixSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
   int pidfd = -1;
   {
     std::lock_guard<std::mutex> lock(g_children_mutex);
@@ -195,7 +237,7 @@ bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
   return !IsProcessIdRunning(pid);
 }
 
-bool KillProcess(ProcessId pid, bool force) {
+bool PosixSystem::KillProcess(ProcessId pid, bool force) {
   std::lock_guard<std::mutex> lock(g_children_mutex);
   auto it = g_children.find(pid);
   if (it == g_children.end()) return false;
@@ -204,7 +246,7 @@ bool KillProcess(ProcessId pid, bool force) {
   return kill(pid, force ? SIGKILL : SIGTERM) == 0;
 }
 
-int WaitProcess(ProcessId pid) {
+int PosixSystem::WaitProcess(ProcessId pid) {
   std::unique_lock<std::mutex> lock(g_children_mutex);
   auto it = g_children.find(pid);
   if (it == g_children.end()) return -1;
@@ -221,7 +263,7 @@ int WaitProcess(ProcessId pid) {
   return r == pid ? ExitCodeOf(status) : -1;
 }
 
-std::vector<ProcessEntry> ListProcesses() {
+std::vector<ProcessEntry> PosixSystem::ListProcesses() {
   std::vector<ProcessEntry> entries;
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return entries;

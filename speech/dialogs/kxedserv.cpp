@@ -14,7 +14,7 @@
 #include "speech/kxfala.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 namespace {
 

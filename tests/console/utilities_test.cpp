@@ -1,4 +1,5 @@
-// The family utilities: registry stand-in, recursive listing, process lookup and start.
+// The family utilities: registry stand-in, recursive listing, process lookup and start, on the
+// posix system services.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "console/mftdirs.h"
 #include "console/minireg.h"
 #include "console/pipe.h"
+#include "platform/posix/posix_system.h"
 #include "platform/system.h"
 #include "tests/support/test_support.h"
 
@@ -36,6 +38,8 @@ TEST(LastCharPosTest, Table) {
 
 class RegistryTest : public ::testing::Test {
  protected:
+  platform::PosixSystem posix_;
+  zftest::ScopedSystem use_posix_{posix_};
   TempFolder home_;
   ScopedEnv env_;
   void SetUp() override {
@@ -228,6 +232,8 @@ TEST(ListFilesTest, NamesOutsideWindows1252StillOpen) {
 
 class ProcessTest : public ::testing::Test {
  protected:
+  platform::PosixSystem posix_;
+  zftest::ScopedSystem use_posix_{posix_};
   TempFolder t_;
   std::string probe_name_ = "zfprobe" + std::to_string(getpid());
   std::string probe_;

@@ -15,7 +15,7 @@
 #include "platform/cp1252.h"
 #include "speech/kxfala.h"
 #include "speech/kxtradut.h"
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 

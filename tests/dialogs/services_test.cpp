@@ -9,8 +9,8 @@
 
 #include "platform/power.h"
 #include "speech/dialogs/kxedserv.h"
-#include "speech/kxwav.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "wave/kxwav.h"
 
 namespace zf_test {
 namespace {

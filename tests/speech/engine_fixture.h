@@ -9,7 +9,7 @@
 
 #include "platform/fake/fake_voice.h"
 #include "speech/kxsapi.h"
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 

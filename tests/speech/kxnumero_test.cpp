@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "speech/kxfala.h"
 #include "speech/kxtradut.h"
-#include "tests/speech/wave_recorder.h"
+#include "tests/wave/wave_fixture.h"
 
+namespace zf_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,22 +99,29 @@ TEST(DateAndTimeTest, Pieces) {
             (P{{true, "zero", true}, {false, "_hora"}, {true, "trinta"}, {false, "_minutos"}}));
 }
 
-class NumberWordsPlayTest : public testing::Test {
+// Number words played through the speech front and the real wave output, on the fake sound
+// device.
+class NumberWordsPlayTest : public WaveFixture {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("zf_kxnumero_" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    WaveFixture::SetUp();
     Write("_vinte", 1000, 20);
     Write("_e", 300, 21);
     Write("_uma", 400, 22);
     Write("_cem", 40000, 23);  // more than a batch
     std::ofstream(dir_ / "_dez.wav", std::ios::binary) << "RIFF short";
-    saved_ = SynthLettersFolder;
+    // A family word, played as a message recording (with its header read).
+    WriteFile("_horas.wav", Wave(11025, 8, 1, std::vector<uint8_t>(300, 30)));
+    saved_synth_letters_ = SynthLettersFolder;
+    saved_letters_ = LettersFolder;
     SynthLettersFolder = dir_.string() + "/";
-    Recorder().Clear();
+    LettersFolder = dir_.string() + "/";
   }
-  void TearDown() override { SynthLettersFolder = saved_; }
+  void TearDown() override {
+    SynthLettersFolder = saved_synth_letters_;
+    LettersFolder = saved_letters_;
+    WaveFixture::TearDown();
+  }
 
   void Write(const std::string& name, size_t samples, uint8_t value) {
     std::vector<uint8_t> bytes(44, 0);
@@ -122,35 +131,45 @@ class NumberWordsPlayTest : public testing::Test {
                static_cast<std::streamsize>(bytes.size()));
   }
 
-  fs::path dir_;
-  std::string saved_;
+  std::string saved_synth_letters_;
+  std::string saved_letters_;
 };
 
 TEST_F(NumberWordsPlayTest, JoinsWordsAndSkipsMissingOrShortOnes) {
   PlayNumberWords("vinte e onze dez um", true);
-  ASSERT_EQ(Recorder().images.size(), 1u);
-  const auto& s = Recorder().images[0].samples;
+  const auto plays = Plays();
+  ASSERT_EQ(plays.size(), 1u);
+  const auto& s = plays[0].samples;
   ASSERT_EQ(s.size(), 1700u);
   EXPECT_EQ(s[0], 20);
+  EXPECT_EQ(s[999], 20);
   EXPECT_EQ(s[1000], 21);
+  EXPECT_EQ(s[1299], 21);
   EXPECT_EQ(s[1300], 22);
-  EXPECT_EQ(Recorder().images[0].rate, 11025u);
+  EXPECT_EQ(plays[0].format.rate, 11025u);
+  EXPECT_EQ(plays[0].format.bits, 8);
 }
 
 TEST_F(NumberWordsPlayTest, LongRecordingIsCutAndBatchesPlayedInTurn) {
   PlayNumberWords("cem vinte", false);
-  ASSERT_EQ(Recorder().images.size(), 2u);
-  EXPECT_EQ(Recorder().images[0].samples.size(), 30000u);
-  EXPECT_EQ(Recorder().images[1].samples.size(), 1000u);
+  const auto plays = Plays();
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_EQ(plays[0].samples.size(), 30000u);
+  EXPECT_EQ(plays[0].samples[29998], 23);
+  EXPECT_EQ(plays[1].samples.size(), 1000u);
+  EXPECT_EQ(plays[1].samples[0], 20);
 }
 
 TEST_F(NumberWordsPlayTest, SpeakTimePlaysWordsAndRecordings) {
   SpeakTime(21, 0);
-  ASSERT_EQ(Recorder().images.size(), 1u);
-  EXPECT_EQ(Recorder().images[0].samples.size(), 1700u);  // vinte e uma
-  // Family words are message recordings (LettersFolder, after any engine utterance).
-  EXPECT_TRUE(Recorder().files.empty());
-  EXPECT_EQ(Recorder().messages, std::vector<std::string>{"_horas"});
+  const auto plays = Plays();
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_EQ(plays[0].samples.size(), 1700u);  // vinte e uma
+  EXPECT_EQ(plays[0].samples[1300], 22);
+  // Family words are message recordings, from LettersFolder.
+  EXPECT_EQ(plays[1].samples.size(), 300u);
+  EXPECT_EQ(plays[1].samples[0], 30);
 }
 
 }  // namespace
+}  // namespace zf_test

@@ -13,8 +13,9 @@
 
 #include "speech/kxinter.h"
 #include "speech/kxnumero.h"
-#include "tests/speech/wave_recorder.h"
+#include "tests/wave/wave_fixture.h"
 
+namespace zf_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-std::vector<uint8_t> Wave(size_t count, uint8_t value, bool extra_chunk = false) {
+std::vector<uint8_t> UnitWave(size_t count, uint8_t value, bool extra_chunk = false) {
   std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
   Put(b, 0, 4);
   b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -80,7 +81,9 @@ Runs ToRuns(const std::vector<uint8_t>& samples) {
 std::vector<std::pair<std::string, bool>> g_requests;
 void RecordRequest(const std::string& name, bool found) { g_requests.push_back({name, found}); }
 
-class DiphoneSynthesizerTest : public testing::Test {
+// The synthesizer plays through the speech front and the real wave output, on the fake sound
+// device.
+class DiphoneSynthesizerTest : public WaveFixture {
  protected:
   static void SetUpTestSuite() {
     root_ = fs::temp_directory_path() / ("zf_kxtradut_" + std::to_string(std::random_device{}()));
@@ -106,12 +109,12 @@ class DiphoneSynthesizerTest : public testing::Test {
     Write(root_ / "difones/DIFONES2.IND", ind);
     Write(root_ / "difones/DIFONES2.DIF", dif);
     std::ofstream(root_ / "difones/portug.exc") << "";
-    Write(root_ / "letras/_65.wav", Wave(500, 65, true));
-    Write(root_ / "letras/_66.wav", Wave(70000, 66));
+    Write(root_ / "letras/_65.wav", UnitWave(500, 65, true));
+    Write(root_ / "letras/_66.wav", UnitWave(70000, 66));
     Write(root_ / "letras/_67.wav", {'R', 'I', 'F', 'F', 0, 0});
     WriteSettings(true);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
   }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
 
   static void WriteSettings(bool with_letters) {
     std::ofstream ini(root_ / "config/Quilar/Quilar.ini");
@@ -120,11 +123,13 @@ class DiphoneSynthesizerTest : public testing::Test {
   }
 
   void SetUp() override {
+    WaveFixture::SetUp();
+    env.Set("XDG_CONFIG_HOME", (root_ / "config").string());
     WriteSettings(true);
     std::ofstream(root_ / "difones/regras.rgr") << "";
     ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
     SetDiphoneTrim(0, 0, 0);
-    Recorder().Clear();
+    audio.ClearRecords();
     g_requests.clear();
     SetDiphoneRequestHook(RecordRequest);
   }
@@ -133,12 +138,25 @@ class DiphoneSynthesizerTest : public testing::Test {
     SetDiphoneRequestHook(nullptr);
     CloseDiphoneSynthesizer();
     InitializeDiphoneSynthesizer();
+    WaveFixture::TearDown();
   }
 
-  static Runs Speak(const std::string& phonetic) {
-    Recorder().Clear();
+  // The samples heard since the last clear. The wave output ends every play on silence (its
+  // last sample becomes 128); that sample counts here with the one before it, so that a run of
+  // one value counts whole.
+  std::vector<uint8_t> Heard() const {
+    std::vector<uint8_t> all;
+    for (Play play : Plays()) {
+      if (play.samples.size() >= 2) play.samples.back() = play.samples[play.samples.size() - 2];
+      all.insert(all.end(), play.samples.begin(), play.samples.end());
+    }
+    return all;
+  }
+
+  Runs Speak(const std::string& phonetic) {
+    audio.ClearRecords();
     SynthesizePhonetic(phonetic);
-    return ToRuns(Recorder().Joined());
+    return ToRuns(Heard());
   }
 
   static fs::path root_;
@@ -157,7 +175,7 @@ TEST_F(DiphoneSynthesizerTest, OpeningResults) {
   CloseDiphoneSynthesizer();
   CloseDiphoneSynthesizer();     // closing twice closes nothing more
   SynthesizePhonetic("[kaza]");  // closed: nothing happens
-  EXPECT_TRUE(Recorder().images.empty());
+  EXPECT_TRUE(audio.blocks().empty());
   std::ofstream(root_ / "difones/regras.rgr") << "";
   EXPECT_EQ(OpenDiphoneSynthesizer(), 0);
   EXPECT_EQ(DiphoneDatabaseName, "DIFONES2");
@@ -169,7 +187,7 @@ TEST_F(DiphoneSynthesizerTest, FoldersWithAccentedNamesAndNumberWords) {
   fs::create_directories(accented);
   fs::copy(root_ / "difones", accented / "difones", fs::copy_options::recursive);
   fs::copy(root_ / "letras", accented / "letras", fs::copy_options::recursive);
-  Write(accented / "letras/_um.wav", Wave(300, 70));
+  Write(accented / "letras/_um.wav", UnitWave(300, 70));
   {
     std::ofstream ini(root_ / "config/Quilar/Quilar.ini");
     const std::string folder = root_.string() + "/s\xE3o";  // in the settings: Windows-1252
@@ -177,9 +195,9 @@ TEST_F(DiphoneSynthesizerTest, FoldersWithAccentedNamesAndNumberWords) {
   }
   ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
   EXPECT_EQ(Speak("[kaza][ /_A]"), (Runs{{10, 900}, {11, 500}, {65, 500}}));
-  Recorder().Clear();
+  audio.ClearRecords();
   PlayNumberWords("um", false);
-  EXPECT_EQ(ToRuns(Recorder().Joined()), (Runs{{70, 300}}));
+  EXPECT_EQ(ToRuns(Heard()), (Runs{{70, 300}}));
   CloseDiphoneSynthesizer();
   fs::remove_all(accented);
   WriteSettings(true);
@@ -246,17 +264,20 @@ TEST_F(DiphoneSynthesizerTest, PausesAndWordGap) {
 TEST_F(DiphoneSynthesizerTest, FullBufferIsPlayedInParts) {
   SetDiphoneTrim(400, 0, 100);
   Speak("[biga][biga]");
-  const auto& images = Recorder().images;
-  ASSERT_EQ(images.size(), 3u);
-  size_t total = 0;
-  for (const auto& image : images) {
-    EXPECT_LE(image.samples.size(), 63956u);
-    EXPECT_EQ(image.rate, 11025u);
-    EXPECT_EQ(image.bits, 8);
-    EXPECT_EQ(image.channels, 1);
-    total += image.samples.size();
+  // Each unit fills the buffer, which is played when the next piece finds no room: the first
+  // unit, the word gap's 100 samples (as the device's smallest block of 256), the second unit.
+  const auto plays = Plays();
+  ASSERT_EQ(plays.size(), 3u);
+  for (const auto& play : plays) {
+    EXPECT_EQ(play.format.rate, 11025u);
+    EXPECT_EQ(play.format.bits, 8);
+    EXPECT_EQ(play.format.channels, 1);
   }
-  EXPECT_EQ(total, 2u * 63956u + 100u);
+  EXPECT_EQ(plays[0].samples.size(), 63956u);
+  EXPECT_EQ(plays[0].samples[0], 18);
+  EXPECT_EQ(plays[1].samples, std::vector<uint8_t>(256, 128));
+  EXPECT_EQ(plays[2].samples.size(), 63956u);
+  EXPECT_EQ(plays[2].samples[0], 18);
 }
 
 TEST_F(DiphoneSynthesizerTest, MalformedTextStaysInside) {
@@ -278,3 +299,4 @@ TEST_F(DiphoneSynthesizerTest, WaveDataSize) {
 }
 
 }  // namespace
+}  // namespace zf_test

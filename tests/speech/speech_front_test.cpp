@@ -14,7 +14,7 @@
 #include "speech/kxsapi.h"
 #include "speech/kxsettings.h"
 #include "speech/kxtradut.h"
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {

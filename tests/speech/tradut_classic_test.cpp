@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fake/fake_system.h"
 #include "platform/system.h"
 #include "speech/kxtradut.h"
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {
@@ -18,22 +19,20 @@ using ClassicSynthesizerTest = WaveFixture;
 TEST_F(ClassicSynthesizerTest, LettersFolderDefaultsToTheInstalledOne) {
   const char* stage = std::getenv("ZF_STAGE_DIR");
   ASSERT_NE(stage, nullptr);
-  // The installed data lies beside the program; make its letters folder for this run only.
-  const std::filesystem::path letters =
-      std::filesystem::path(platform::InstalledDataFolder()) / "letras";
-  std::filesystem::path made;  // the outermost folder this test makes, removed at the end
-  for (auto folder = letters; !std::filesystem::exists(folder); folder = folder.parent_path()) {
-    made = folder;
-  }
-  std::error_code error;
-  std::filesystem::create_directories(letters, error);
+  // The installed data lies beside the program: an installation of the test's own.
+  platform::FakeSystem system;
+  platform::System* const previous = platform::SetSystem(&system);
+  system.set_program_path((dir_ / "bin/zentaflux").string());
+  const std::filesystem::path letters = dir_ / "share/zentaflux/letras";
+  std::filesystem::create_directories(letters);
+  EXPECT_EQ(platform::InstalledDataFolder() + "/letras", letters.string());
   settings_home.Write("QUILAR.INI", "[TRADUTOR]\r\nDIRDIFONES=" + std::string(stage) +
                                         "/share/zentaflux/difones\r\n");
   DiphoneDatabaseName = "DIFONES2";
   EXPECT_EQ(OpenDiphoneSynthesizer(), 0);
   EXPECT_EQ(SynthLettersFolder, letters.string() + "/");
   CloseDiphoneSynthesizer();
-  if (!made.empty()) std::filesystem::remove_all(made, error);
+  platform::SetSystem(previous);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include "speech/kxinter.h"
 #include "speech/kxnumero.h"
 #include "speech/kxtradut.h"
-#include "tests/speech/wave_recorder.h"
+#include "tests/wave/wave_fixture.h"
 
+namespace zf_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,14 +128,25 @@ void NoteMissing(const std::string& name, bool found) {
   if (!found) g_missing.push_back(name);
 }
 
+// The installed voice, speaking through the real wave output on the fake sound device.
+class InstalledVoiceTest : public WaveFixture {
+ protected:
+  void SetUp() override {
+    WaveFixture::SetUp();
+    const std::string staged = Stage() / "etc/Quilar.ini";
+    std::ifstream in(staged, std::ios::binary);
+    settings_home.Write("Quilar/Quilar.ini", std::string((std::istreambuf_iterator<char>(in)),
+                                                         std::istreambuf_iterator<char>()));
+  }
+  void TearDown() override {
+    SetDiphoneRequestHook(nullptr);
+    CloseDiphoneSynthesizer();
+    WaveFixture::TearDown();
+  }
+};
+
 // Every unit that the installed rules ask for while speaking ordinary Portuguese exists.
-TEST(VoiceDataTest, InstalledRulesFindTheirUnits) {
-  const fs::path config =
-      fs::temp_directory_path() / ("zf_voice_data_" + std::to_string(std::random_device{}()));
-  fs::create_directories(config / "Quilar");
-  fs::copy_file(Stage() / "etc/Quilar.ini", config / "Quilar/Quilar.ini",
-                fs::copy_options::overwrite_existing);
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+TEST_F(InstalledVoiceTest, InstalledRulesFindTheirUnits) {
   ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
   SetDiphoneRequestHook(NoteMissing);
   const char* const kTexts[] = {
@@ -165,23 +177,21 @@ TEST(VoiceDataTest, InstalledRulesFindTheirUnits) {
     std::string phonetic;
     TranscribeLetterText(text, phonetic);
     g_missing.clear();
-    Recorder().Clear();
+    audio.ClearRecords();
     SynthesizePhonetic(phonetic);
     EXPECT_TRUE(g_missing.empty()) << phonetic << "\nfirst missing: " << g_missing.front();
-    EXPECT_FALSE(Recorder().images.empty());
+    EXPECT_FALSE(audio.blocks().empty());
   }
-  SetDiphoneRequestHook(nullptr);
-  CloseDiphoneSynthesizer();
 }
 
 // Any bytes at all are read and spoken without leaving their buffers.
-TEST(VoiceDataTest, RandomTextStaysInside) {
-  const fs::path config =
-      fs::temp_directory_path() / ("zf_voice_data_" + std::to_string(std::random_device{}()));
-  fs::create_directories(config / "Quilar");
-  fs::copy_file(Stage() / "etc/Quilar.ini", config / "Quilar/Quilar.ini");
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+TEST_F(InstalledVoiceTest, RandomTextStaysInside) {
   ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
+  size_t heard = 0;
+  audio.set_keep_records(false);
+  audio.set_on_write([&heard](const platform::FakeAudioSystem::BlockRecord& block) {
+    heard += block.bytes.size();
+  });
   std::mt19937 random(12345);
   for (int i = 0; i < 300; ++i) {
     std::string text(random() % 400, ' ');
@@ -191,8 +201,9 @@ TEST(VoiceDataTest, RandomTextStaysInside) {
     SynthesizePhonetic(phonetic);
     SynthesizePhonetic(text);  // not a phonetic text at all
   }
-  CloseDiphoneSynthesizer();
-  fs::remove_all(config);
+  audio.set_on_write(nullptr);
+  EXPECT_GT(heard, 0u);
 }
 
 }  // namespace
+}  // namespace zf_test

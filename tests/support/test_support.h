@@ -1,5 +1,5 @@
-// Shared by the console tests: a temporary folder, environment overrides and a tiny window
-// system that answers the work area and records the fonts made.
+// Shared by the tests: a temporary folder, environment overrides and system services installed
+// for a while.
 #ifndef ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 #define ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
@@ -12,7 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace zftest {
+
+// Installs system services for the life of the object; the ones before come back at the end.
+class ScopedSystem {
+ public:
+  explicit ScopedSystem(platform::System& system) : previous_(platform::SetSystem(&system)) {}
+  ~ScopedSystem() { platform::SetSystem(previous_); }
+  ScopedSystem(const ScopedSystem&) = delete;
+  ScopedSystem& operator=(const ScopedSystem&) = delete;
+
+ private:
+  platform::System* previous_;
+};
 
 // A fresh folder, removed with everything in it at the end.
 class TempFolder {

@@ -1,4 +1,5 @@
-// The engine's opening, line loop, chunking and file mode, against the fake MBROLA.
+// The engine's opening, line loop, chunking and file mode, against the fake MBROLA, playing
+// through the wave output on the fake sound device.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +8,10 @@
 #include <string>
 
 #include "platform/fake/fake_mbrola.h"
+#include "platform/fake/fake_system.h"
 #include "platform/system.h"
-#include "speech/kxwav.h"
-#include "tests/tts/tts_stubs.h"
+#include "tests/tts/tts_support.h"
+#include "tests/wave/wave_fixture.h"
 #include "tts/mbrola.h"
 #include "tts/uttsCorva.h"
 #include "tts/uttsPreproc.h"
@@ -28,12 +30,12 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class EngineTest : public testing::Test {
+class EngineTest : public zf_test::WaveFixture {
  protected:
   void SetUp() override {
+    WaveFixture::SetUp();
+    previous_system_ = platform::SetSystem(&system_);
     fake_ = &platform::InstallFakeMbrola();
-    tts_test::ResetRecorder();
-    tts_test::Registry().clear();
     tts_test::Messages().clear();
     SetProsodyMessageHandler(tts_test::RecordMessage);
     InitializeTtsEngine();
@@ -42,6 +44,12 @@ class EngineTest : public testing::Test {
     CloseTtsEngine();
     FinalizeTtsEngine();
     platform::RemoveFakeMbrola();
+    platform::SetSystem(previous_system_);
+    WaveFixture::TearDown();
+  }
+  void SetVoiceKey(const std::string& voice, const std::string& file) {
+    system_.SetRegistryString(platform::RegistryHive::kLocalMachine,
+                              "SOFTWARE\\TCTS\\Mbrola\\databases\\" + voice, "", file);
   }
   bool Open(const std::string& database = "br4") {
     const std::string d = tts_test::DataFolder();
@@ -49,6 +57,8 @@ class EngineTest : public testing::Test {
                          d + "portug.pro", d + "portug.dfn");
   }
   platform::FakeMbrolaState* fake_ = nullptr;
+  platform::FakeSystem system_;
+  platform::System* previous_system_ = nullptr;
 };
 
 TEST_F(EngineTest, OpeningNeedsTheLibraryAndAllEntryPoints) {
@@ -68,8 +78,8 @@ TEST_F(EngineTest, OpeningNeedsTheLibraryAndAllEntryPoints) {
 }
 
 TEST_F(EngineTest, DatabaseLocatedThroughTheRegistry) {
-  tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\"] = "/usr/share/mbrola/br4/br4";
-  tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\vazio\\"] = "";
+  SetVoiceKey("br4", "/usr/share/mbrola/br4/br4");
+  SetVoiceKey("vazio", "");
   ASSERT_TRUE(Open(""));
   EXPECT_EQ(fake_->init_database, "/usr/share/mbrola/br4/br4");
   ASSERT_TRUE(Open("/outro/lugar/br4"));
@@ -103,7 +113,7 @@ TEST_F(EngineTest, SpeakingBeforeOpeningOrEmptyText) {
   EXPECT_TRUE(SpeakTtsText(""));
   EXPECT_TRUE(SpeakTtsText(" \t\r\n "));
   EXPECT_TRUE(fake_->calls.empty());
-  EXPECT_TRUE(tts_test::Recorder().images.empty());
+  EXPECT_TRUE(audio.blocks().empty());
 }
 
 TEST_F(EngineTest, LineLoopSendsEveryLineAndFlushesAtTheEnd) {
@@ -122,9 +132,13 @@ TEST_F(EngineTest, LineLoopSendsEveryLineAndFlushesAtTheEnd) {
   }
   EXPECT_EQ(fake_->lines.front(), ";\r\n");
   EXPECT_EQ(fake_->lines.back().substr(0, 2), "_ ");
-  // Quick and cut modes are off while the engine plays, and restored afterwards.
-  for (const auto& modes : tts_test::Recorder().modes_at_play) {
-    EXPECT_EQ(modes, std::make_pair(uint8_t{0}, uint8_t{0}));
+  // Quick and cut modes are off while the engine plays (the device is neither sped up nor cut
+  // to 8 bits), and restored afterwards.
+  ASSERT_FALSE(audio.blocks().empty());
+  for (const auto& block : audio.blocks()) {
+    EXPECT_EQ(block.format.rate, 16000u);
+    EXPECT_EQ(block.format.bits, 16);
+    EXPECT_EQ(block.format.channels, 1);
   }
   EXPECT_EQ(WaveQuickMode, 1);
   EXPECT_EQ(WaveCutMode, 1);
@@ -132,30 +146,26 @@ TEST_F(EngineTest, LineLoopSendsEveryLineAndFlushesAtTheEnd) {
   WaveCutMode = 0;
 }
 
-TEST_F(EngineTest, ChunksCarryAllSamplesInOrder) {
+TEST_F(EngineTest, ChunksCarryAllSamplesInOrderWhileSynthesisGoesOn) {
   ASSERT_TRUE(Open());
+  // How far MBROLA had got when the device received its first block.
+  int64_t produced_at_first_block = -1;
+  audio.set_on_write([&](const platform::FakeAudioSystem::BlockRecord&) {
+    if (produced_at_first_block < 0) produced_at_first_block = fake_->produced;
+  });
   ASSERT_TRUE(SpeakTtsText("Uma frase um pouco mais longa, para v\xE1rios peda\xE7os de som."));
-  const auto& images = tts_test::Recorder().images;
-  ASSERT_GT(images.size(), 1u);
-  int64_t expected = 1;
-  size_t total = 0;
-  for (size_t i = 0; i < images.size(); ++i) {
-    const auto& image = images[i];
-    ASSERT_EQ(std::memcmp(image.data(), "RIFF", 4), 0);
-    EXPECT_EQ(Get32(image.data() + 24), 16000u);
-    const uint32_t size = Get32(image.data() + 40);
-    EXPECT_EQ(Get32(image.data() + 4), size + 36);
-    EXPECT_GT(size, 0u);
-    EXPECT_LE(size, 32000u);
-    for (size_t s = 0; s < size / 2; ++s) {
-      int16_t v;
-      std::memcpy(&v, image.data() + 44 + 2 * s, 2);
-      ASSERT_EQ(v, static_cast<int16_t>((expected - 1) % 30000 + 1)) << "chunk " << i;
-      ++expected;
-    }
-    total += size;
+  audio.set_on_write(nullptr);
+  // Sound reaches the device in chunks while later lines are still being synthesized.
+  EXPECT_GT(produced_at_first_block, 0);
+  EXPECT_LT(produced_at_first_block, fake_->produced);
+  const std::vector<uint8_t> all = AllSamples();
+  ASSERT_GE(fake_->produced * 2, 256);
+  ASSERT_EQ(static_cast<int64_t>(all.size()), fake_->produced * 2);
+  for (size_t s = 0; s < all.size() / 2; ++s) {
+    int16_t v;
+    std::memcpy(&v, all.data() + 2 * s, 2);
+    ASSERT_EQ(v, static_cast<int16_t>(s % 30000 + 1)) << "sample " << s;
   }
-  EXPECT_EQ(static_cast<int64_t>(total / 2), fake_->produced);
 }
 
 TEST_F(EngineTest, ShortAudioIsPaddedTo256Bytes) {
@@ -163,15 +173,14 @@ TEST_F(EngineTest, ShortAudioIsPaddedTo256Bytes) {
   fake_->max_samples_per_line = 10;
   ASSERT_TRUE(SpeakTtsText("a"));
   ASSERT_LT(fake_->produced * 2, 256);
-  const auto& images = tts_test::Recorder().images;
-  ASSERT_EQ(images.size(), 1u);
-  const auto& image = images.back();
-  ASSERT_EQ(Get32(image.data() + 40), 256u);
-  ASSERT_EQ(image.size(), 44u + 256u);
-  for (size_t i = 44 + 2 * static_cast<size_t>(fake_->produced); i < image.size(); ++i) {
-    EXPECT_EQ(image[i], 0) << i;
+  const auto plays = Plays();
+  ASSERT_EQ(plays.size(), 1u);
+  const std::vector<uint8_t>& samples = plays[0].samples;
+  ASSERT_EQ(samples.size(), 256u);
+  for (size_t i = 2 * static_cast<size_t>(fake_->produced); i < samples.size(); ++i) {
+    EXPECT_EQ(samples[i], 0) << i;
   }
-  EXPECT_NE(image[44], 0);
+  EXPECT_NE(samples[0], 0);
 }
 
 TEST_F(EngineTest, ErrorsMakeTheResultFalseButTheRestIsSent) {
@@ -197,16 +206,19 @@ TEST_F(EngineTest, NothingPendingMeansNoPlay) {
   fake_->fail_read_after_flush = true;
   fake_->hold_until_flush = true;
   EXPECT_FALSE(SpeakTtsText("."));
-  EXPECT_TRUE(tts_test::Recorder().images.empty());
+  EXPECT_TRUE(audio.blocks().empty());
 }
 
 TEST_F(EngineTest, StopAndBusyFollowWaveOutputInSoundMode) {
   ASSERT_TRUE(Open());
+  audio.set_complete_at_once(false);  // the blocks stay queued until the device is reset
   ASSERT_TRUE(SpeakTtsText("casa"));
+  ASSERT_GT(audio.pending_count(), 0u);
   EXPECT_TRUE(IsTtsSpeaking());
   StopTtsSpeech();
+  EXPECT_EQ(audio.reset_count(), 1);
+  EXPECT_EQ(audio.pending_count(), 0u);
   EXPECT_FALSE(IsTtsSpeaking());
-  EXPECT_EQ(tts_test::Recorder().stops, 1);
 }
 
 TEST_F(EngineTest, FileModeHeaderAndSizes) {
@@ -216,8 +228,8 @@ TEST_F(EngineTest, FileModeHeaderAndSizes) {
   ASSERT_TRUE(SpeakTtsText("Bom dia."));
   EXPECT_FALSE(IsTtsSpeaking());
   StopTtsSpeech();
-  EXPECT_EQ(tts_test::Recorder().stops, 0);
-  EXPECT_TRUE(tts_test::Recorder().images.empty());
+  EXPECT_EQ(audio.reset_count(), 0);
+  EXPECT_TRUE(audio.blocks().empty());
   std::string data = ReadFile(path);
   ASSERT_GE(data.size(), 44u);
   const auto* h = reinterpret_cast<const uint8_t*>(data.data());

@@ -9,34 +9,45 @@
 #include <string>
 
 #include "platform/cp1252.h"
+#include "platform/fake/fake_system.h"
 #include "platform/posix/mbrola_program.h"
-#include "tests/tts/tts_stubs.h"
+#include "tests/tts/tts_support.h"
+#include "tests/wave/wave_fixture.h"
 #include "tts/uttsCorva.h"
 #include "tts/uttsProsodia.h"
 
 namespace {
 
-class IntegrationTest : public testing::Test {
+class IntegrationTest : public zf_test::WaveFixture {
  protected:
   void SetUp() override {
+    WaveFixture::SetUp();
+    previous_system_ = platform::SetSystem(&system_);
+    platform::SetMbrola(&platform::MbrolaProgram());
     if (access("/usr/bin/mbrola", X_OK) != 0 || access("/usr/share/mbrola/br4/br4", R_OK) != 0) {
       GTEST_SKIP() << "MBROLA or its br4 voice is missing: install the Debian packages "
                       "mbrola mbrola-br4";
     }
-    tts_test::ResetRecorder();
-    tts_test::Registry()["SOFTWARE\\TCTS\\Mbrola\\databases\\br4\\"] = "/usr/share/mbrola/br4/br4";
+    system_.SetRegistryString(platform::RegistryHive::kLocalMachine,
+                              "SOFTWARE\\TCTS\\Mbrola\\databases\\br4", "",
+                              "/usr/share/mbrola/br4/br4");
     SetProsodyMessageHandler(tts_test::RecordMessage);
     InitializeTtsEngine();
   }
   void TearDown() override {
     CloseTtsEngine();
     SetTtsOutputFile("");
+    platform::SetMbrola(nullptr);
+    platform::SetSystem(previous_system_);
+    WaveFixture::TearDown();
   }
   bool Open() {
     const std::string d = tts_test::DataFolder();
     return OpenTtsEngine("br4", d + "portug.nrl", d + "portug.exc", d + "portug.abr",
                          d + "portug.pro", d + "portug.dfn");
   }
+  platform::FakeSystem system_;
+  platform::System* previous_system_ = nullptr;
 };
 
 const char kSentence[] =
@@ -77,11 +88,8 @@ TEST_F(IntegrationTest, SoundModeHandsChunksToWaveOutput) {
   ASSERT_TRUE(SpeakTtsText(platform::Utf8ToCp1252(kSentence)));
   EXPECT_EQ(platform::MbrolaProgramMessages().find("unknown"), std::string::npos)
       << platform::MbrolaProgramMessages();
-  const auto& images = tts_test::Recorder().images;
-  ASSERT_GT(images.size(), 2u);
-  size_t total = 0;
-  for (const auto& image : images) total += image.size() - 44;
-  EXPECT_GT(total / 32000.0, 2.5);
+  ASSERT_GT(audio.blocks().size(), 2u);
+  EXPECT_GT(AllSamples().size() / 32000.0, 2.5);
   // Several texts in a row, each with its own process.
   ASSERT_TRUE(SpeakTtsText("Sim."));
   ASSERT_TRUE(SpeakTtsText("Obrigado!"));

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/tts/tts_stubs.h"
+#include "tests/tts/tts_support.h"
 #include "tts/mbrola.h"
 
 namespace {
@@ -19,9 +19,11 @@ bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD
 
 class MbrolaProgramTest : public testing::Test {
  protected:
+  void SetUp() override { platform::SetMbrola(&platform::MbrolaProgram()); }
   void TearDown() override {
     UnloadMbrola();
     platform::SetMbrolaProgramPath("/usr/bin/mbrola");
+    platform::SetMbrola(nullptr);
   }
   std::string Database() {
     const std::string path = tts_test::TempPath("fake-voice");

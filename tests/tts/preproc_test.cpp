@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
-#include "tests/tts/tts_stubs.h"
+#include "tests/tts/tts_support.h"
 #include "tts/uttsPreproc.h"
 
 namespace {

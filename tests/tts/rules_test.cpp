@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
-#include "tests/tts/tts_stubs.h"
+#include "tests/tts/tts_support.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"

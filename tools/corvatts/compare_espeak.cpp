@@ -8,11 +8,6 @@
 // Usage: zf_tts_compare DATA_FOLDER WORD_LIST [--ours]   (ours only, or against espeak-ng)
 //        zf_tts_compare DATA_FOLDER CHECKED_LIST --checked
 //        zf_tts_compare DATA_FOLDER TEXT --pho          (the MBROLA lines of a text)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -24,45 +19,14 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/posix/process.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs a program with an argument vector and returns its standard output.
-std::string RunCapture(std::vector<std::string> args) {
-  int fds[2];
-  // Close-on-exec: words are measured on several threads, and a pipe that leaked into another
-  // thread's child would keep this one open after its own child ended.
-  if (pipe2(fds, O_CLOEXEC) != 0) return "";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-      out.append(buffer, static_cast<size_t>(n));
-    int status;
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  return out;
-}
 
 bool IsFullVowel(const std::string& p) {
   static const char* const kVowels[] = {"a",  "@", "an", "e",  "ee", "en", "i",
@@ -145,7 +109,8 @@ Ours OurPhonemes(const std::string& word_cp1252) {
 
 std::vector<std::string> EspeakPhonemes(const std::string& word_utf8) {
   std::vector<std::string> out;
-  std::istringstream lines(RunCapture({"espeak-ng", "-v", "mb-br4", "--pho", "-q", word_utf8}));
+  std::istringstream lines(
+      platform::RunAndCaptureOutput({"espeak-ng", "-v", "mb-br4", "--pho", "-q", word_utf8}));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
@@ -199,7 +164,7 @@ std::vector<Theirs> EspeakAll(const std::vector<std::string>& words_utf8) {
     for (size_t i = next++; i < words_utf8.size(); i = next++) {
       out[i].phonemes = EspeakPhonemes(words_utf8[i]);
       out[i].stressed_nucleus = EspeakStressedNucleus(
-          RunCapture({"espeak-ng", "-v", "mb-br4", "-x", "-q", words_utf8[i]}));
+          platform::RunAndCaptureOutput({"espeak-ng", "-v", "mb-br4", "-x", "-q", words_utf8[i]}));
     }
   };
   std::vector<std::thread> threads;

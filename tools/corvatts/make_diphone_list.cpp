@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s VOICE_FILE OUTPUT\n", argv[0]);
     return 2;
   }
+  platform::SetMbrola(&platform::MbrolaProgram());
   std::set<std::string> unknown;
   const bool asked = AskUnknownPairs(platform::Utf8ToCp1252(argv[1]), unknown);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {

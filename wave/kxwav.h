@@ -1,7 +1,7 @@
 // Wave output: the one path by which the family's own sounds and the Portuguese engine's audio
 // reach the sound device, through sixteen 8192-byte blocks.
-#ifndef ZENTAFLUX_SPEECH_KXWAV_H_
-#define ZENTAFLUX_SPEECH_KXWAV_H_
+#ifndef ZENTAFLUX_WAVE_KXWAV_H_
+#define ZENTAFLUX_WAVE_KXWAV_H_
 
 #include <cstdint>
 #include <string>
@@ -52,4 +52,4 @@ int32_t WaveBlockLimit();
 void InitializeWaveOutput();
 void FinalizeWaveOutput();
 
-#endif  // ZENTAFLUX_SPEECH_KXWAV_H_
+#endif  // ZENTAFLUX_WAVE_KXWAV_H_

@@ -1,7 +1,7 @@
 // Shared by the wave output's tests: the fake window, sound device and clock installed, the
 // console and the wave output started, and helpers that build RIFF WAVE files.
-#ifndef ZENTAFLUX_TESTS_SPEECH_WAVE_FIXTURE_H_
-#define ZENTAFLUX_TESTS_SPEECH_WAVE_FIXTURE_H_
+#ifndef ZENTAFLUX_TESTS_WAVE_WAVE_FIXTURE_H_
+#define ZENTAFLUX_TESTS_WAVE_WAVE_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "platform/fake/fake_audio.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_window.h"
-#include "speech/kxwav.h"
 #include "tests/support/fake_console.h"
+#include "wave/kxwav.h"
 
 namespace zf_test {
 
@@ -135,6 +135,33 @@ class WaveFixture : public FakeConsoleTest {
     return path.string();
   }
 
+  // What the device was given, one entry per play. The wave output cuts a play into blocks of
+  // 8192 bytes, so a shorter block ends one (a play of a multiple of 8192 bytes runs on into
+  // the next). A play shorter than 256 bytes arrives as 256, the device's smallest block.
+  struct Play {
+    platform::WaveFormat format;
+    std::vector<uint8_t> samples;
+  };
+  std::vector<Play> Plays() const {
+    std::vector<Play> plays;
+    bool open = false;
+    for (const auto& block : audio.blocks()) {
+      if (!open) plays.push_back({block.format, {}});
+      plays.back().samples.insert(plays.back().samples.end(), block.bytes.begin(),
+                                  block.bytes.end());
+      open = block.bytes.size() == 8192;
+    }
+    return plays;
+  }
+  // Every byte the device was given, block after block.
+  std::vector<uint8_t> AllSamples() const {
+    std::vector<uint8_t> all;
+    for (const auto& block : audio.blocks()) {
+      all.insert(all.end(), block.bytes.begin(), block.bytes.end());
+    }
+    return all;
+  }
+
   std::vector<uint32_t> BlockLengths() const {
     std::vector<uint32_t> lengths;
     for (const auto& block : audio.blocks()) lengths.push_back(block.bytes.size());
@@ -146,4 +173,4 @@ class WaveFixture : public FakeConsoleTest {
 
 }  // namespace zf_test
 
-#endif  // ZENTAFLUX_TESTS_SPEECH_WAVE_FIXTURE_H_
+#endif  // ZENTAFLUX_TESTS_WAVE_WAVE_FIXTURE_H_

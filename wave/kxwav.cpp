@@ -1,7 +1,7 @@
 // Wave output: sixteen 8192-byte blocks queued to the sound device, each given back through
 // the console's WaveDoneHook when the device reports it played; waits pump messages and stop
 // at once when a key is waiting.
-#include "speech/kxwav.h"
+#include "wave/kxwav.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,6 @@
 #include "platform/audio.h"
 #include "platform/cp1252.h"
 #include "platform/system.h"
-#include "speech/kxsettings.h"
 
 uint8_t WaveStopOnKey = 1;
 uint8_t WaveQuickMode = 0;
@@ -68,14 +67,10 @@ bool IdEquals(const uint8_t* id, const char* wanted) {
 }
 
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
-// for the default one.
+// for the default one; read as the private-profile reader gives it, from the family settings
+// file (the earlier build: the system folder's).
 std::string ReadAudioOutputSetting() {
-#if ZF_CLASSIC
-  // The earlier build reads it from the system folder's settings file only.
-  return ReadProfileString("TRADUTOR", "SAIDADEAUDIO", "", "QUILAR.INI", 81);
-#else
-  return ReadFamilySetting("TRADUTOR", "SAIDADEAUDIO").substr(0, 80);
-#endif
+  return ReadProfileString("TRADUTOR", "SAIDADEAUDIO", "", FamilySettingsFile(), 81);
 }
 
 const char* UnprepareFailureText(uint32_t code) {

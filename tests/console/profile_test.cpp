@@ -1,10 +1,11 @@
 // The settings-file reader, the number rule, the settings folder and the video settings.
+#include "console/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "console/kxcrt.h"
-#include "console/profile.h"
 #include "platform/fake/fake_window.h"
 #include "platform/system.h"
 #include "tests/support/test_support.h"

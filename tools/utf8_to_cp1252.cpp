@@ -1,6 +1,7 @@
 // Converts an authored UTF-8 text file to Windows-1252, the code page the program reads.
 // Usage: zf_utf8_to_cp1252 INPUT OUTPUT
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a byte-order mark
   const std::string converted = platform::Utf8ToCp1252(text);
+  const std::filesystem::path folder = std::filesystem::path(argv[2]).parent_path();
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << converted;
   out.close();

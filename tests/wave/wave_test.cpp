@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {

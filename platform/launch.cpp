@@ -1,6 +1,6 @@
-// Launching: `setsid --fork` (util-linux, on every Debian system) makes the program's process
-// and ends at once, so our only child is collected right away and the program is the init
-// process's to collect. The program is looked up first, since a failure to run it would
+// Launching, over the system services: `setsid --fork` (util-linux, on every Debian system) makes
+// the program's process and ends at once, so our only child is collected right away and the program
+// is the init process's to collect. The program is looked up first, since a failure to run it would
 // happen after setsid has ended.
 #include "platform/launch.h"
 

@@ -2,7 +2,7 @@
 // the next, a busy device is retried, and a key waiting at the start resets nothing.
 #include <gtest/gtest.h>
 
-#include "tests/speech/wave_fixture.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {

@@ -1,5 +1,7 @@
 // The family settings reader: macros, the legacy fallback, the synthesizer profile and the
 // low-vision settings.
+#include "speech/kxsettings.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,11 +10,11 @@
 
 #include "console/kxamplia.h"
 #include "console/kxcrt.h"
+#include "platform/fake/fake_system.h"
 #include "platform/system.h"
-#include "speech/kxsettings.h"
-#include "speech/kxwav.h"
 #include "tests/support/fake_console.h"
 #include "tests/support/test_support.h"
+#include "wave/kxwav.h"
 
 namespace {
 
@@ -23,15 +25,22 @@ class FamilySettingsTest : public ::testing::Test {
  protected:
   TempFolder config_, system_;
   ScopedEnv env_;
-  std::string program_ = platform::ProgramFolder();
+  platform::FakeSystem fake_system_;
+  platform::System* previous_system_ = nullptr;
+  std::string program_ = "/opt/zentaflux/bin";
   std::string settings_folder_;
   void SetUp() override {
+    previous_system_ = platform::SetSystem(&fake_system_);
+    fake_system_.set_program_path(program_ + "/zentaflux");
     env_.Set("XDG_CONFIG_HOME", config_.path());
     env_.Set("QUILAR_SYSTEM_DIR", system_.path());
     LegacySettingsFallback = false;
     settings_folder_ = config_ / "Quilar";
   }
-  void TearDown() override { LegacySettingsFallback = false; }
+  void TearDown() override {
+    LegacySettingsFallback = false;
+    platform::SetSystem(previous_system_);
+  }
   void Settings(const std::string& ini) { config_.Write("Quilar/Quilar.ini", ini); }
 };
 
@@ -70,34 +79,14 @@ TEST_F(FamilySettingsTest, FolderMacros) {
   }
 }
 
-// The program folder itself may hold "@\": it is put in once and not expanded again. The test
-// runs a copy of itself from such a folder; the copy reads the setting and writes it down.
+// The program folder itself may hold "@\": it is put in once and not expanded again.
 TEST_F(FamilySettingsTest, ProgramFolderHoldingTheMacro) {
-  if (const char* out = getenv("ZF_MACRO_PROBE_OUT")) {
-    env_.Set("XDG_CONFIG_HOME", getenv("ZF_MACRO_PROBE_CONFIG"));
-    std::ofstream(out) << ReadFamilySetting("TESTE", "VALOR") << "|"
-                       << ReadFamilySetting("TESTE", "SO");
-    return;
-  }
-  TempFolder bin;
-  const std::string folder = bin / "p@\\q";
-  std::filesystem::create_directories(folder);
-  const std::string copy = folder + "/probe";
-  std::filesystem::copy_file("/proc/self/exe", copy);
-  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  const std::string folder = "/opt/p@\\q";
+  fake_system_.set_program_path(folder + "/zentaflux");
   Settings("[TESTE]\nVALOR=@\\som\nSO=@\n[QUILAR]\nPGMQUILAR=@\\\n");
-  env_.Set("ZF_MACRO_PROBE_OUT", bin / "out");
-  env_.Set("ZF_MACRO_PROBE_CONFIG", config_.path());
-  const platform::ProcessId pid = platform::StartProcess(
-      {copy, "--gtest_filter=FamilySettingsTest.ProgramFolderHoldingTheMacro"}, {});
-  env_.Set("ZF_MACRO_PROBE_OUT", std::nullopt);
-  env_.Set("ZF_MACRO_PROBE_CONFIG", std::nullopt);
-  ASSERT_NE(pid, 0);
-  ASSERT_EQ(platform::WaitProcess(pid), 0);
-  std::ifstream in(bin / "out");
-  std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The folder's own "@\" stays as it is; only the macro's backslash became a separator.
-  EXPECT_EQ(result, folder + "/som|" + folder);
+  EXPECT_EQ(ReadFamilySetting("TESTE", "VALOR"), folder + "/som");
+  EXPECT_EQ(ReadFamilySetting("TESTE", "SO"), folder);
 }
 
 TEST_F(FamilySettingsTest, NamesWithoutLetterCaseAndMissingKeys) {

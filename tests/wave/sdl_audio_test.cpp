@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/sdl/silent_audio.h"
-#include "tests/speech/wave_fixture.h"
 #include "tests/support/console_end.h"
+#include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
 namespace {

@@ -1,0 +1,38 @@
+// The program's side of a file replacement; the backend does the file work.
+#include "platform/files.h"
+
+namespace platform {
+
+bool ReplacementFile::Begin(const std::string& path_cp1252) {
+  Abandon();
+  disk_full_ = false;
+  file_ = CurrentSystem().BeginReplacement(path_cp1252, disk_full_);
+  return file_ != nullptr;
+}
+
+bool ReplacementFile::Write(std::string_view bytes) {
+  if (!file_) return false;
+  const bool ok = file_->Write(bytes);
+  if (!ok) disk_full_ = file_->disk_full();
+  return ok;
+}
+
+bool ReplacementFile::Commit(bool sync) {
+  if (!file_) return false;
+  const bool ok = file_->Commit(sync);
+  if (!ok) disk_full_ = file_->disk_full();
+  file_.reset();
+  return ok;
+}
+
+void ReplacementFile::Abandon() {
+  if (file_) file_->Abandon();
+  file_.reset();
+}
+
+bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
+  ReplacementFile file;
+  return file.Begin(path_cp1252) && file.Write(bytes) && file.Commit(/*sync=*/true);
+}
+
+}  // namespace platform

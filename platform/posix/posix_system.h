@@ -1,0 +1,45 @@
+// The system services on POSIX, what the programs install: the registry values the family
+// reads answered from the XDG folders and the installed MBROLA voices, the program's path from
+// /proc, processes started with posix_spawn and watched by their ids, files replaced whole,
+// and folders listed.
+#ifndef ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
+#define ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace platform {
+
+class PosixSystem : public System {
+ public:
+  bool RegistryKeyExists(RegistryHive hive, const std::string& key_path) override;
+  bool QueryRegistryValue(RegistryHive hive, const std::string& key_path,
+                          const std::string& value_name, uint32_t& type,
+                          std::string& data) override;
+  std::string ProgramPath() override;
+  ProcessId StartProcess(const std::vector<std::string>& argv,
+                         const ProcessOptions& options) override;
+  bool IsProcessIdRunning(ProcessId pid) override;
+  bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) override;
+  bool KillProcess(ProcessId pid, bool force) override;
+  int WaitProcess(ProcessId pid) override;
+  std::vector<ProcessEntry> ListProcesses() override;
+  // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
+  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+                                                    bool& disk_full) override;
+  std::string MakeUniqueFolder(const std::string& parent_cp1252,
+                               const std::string& prefix) override;
+  // Folders through readdir and stat (folders.cpp).
+  bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
+                  const ShownNameFilter& keep, FolderDetail detail) override;
+  void DescribeFolderEntry(const std::string& folder_on_disk, FolderEntry& entry) override;
+  bool IsFolderOnDisk(const std::string& path_on_disk) override;
+  std::string CurrentFolderOnDisk() override;
+  bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) override;
+};
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_

@@ -1,0 +1,35 @@
+// Starting a child process on POSIX, the one way the tree does it: from an argument vector
+// (never a shell), its standard handles as asked, every other descriptor of ours closed, and
+// its signal dispositions and mask back to the defaults (whatever this process ignores or
+// blocks, the child does not inherit).
+#ifndef ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
+#define ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a child's standard handle is: one of ours (inherited), the null device, or the given
+// descriptor.
+inline constexpr int kInheritHandle = -2;
+inline constexpr int kNullDevice = -1;
+struct ChildHandles {
+  int input = kInheritHandle;
+  int output = kInheritHandle;
+  int error = kInheritHandle;
+};
+
+// Starts argv[0] (searched in PATH when it holds no "/") with the arguments, given as file
+// system bytes. The child's id, or -1 when it could not be started.
+pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles);
+
+// Runs a program to its end and returns what it wrote to its standard output (its standard
+// error goes to the null device); empty when it could not be started.
+std::string RunAndCaptureOutput(const std::vector<std::string>& argv);
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
