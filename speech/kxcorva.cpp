@@ -23,6 +23,8 @@ namespace {
 constexpr double kMinDurationFactor = 0.1, kMaxDurationFactor = 3.0;
 constexpr double kMinPitchFactor = 0.25, kMaxPitchFactor = 3.0;
 
+bool g_failed = false;
+
 // The engine's complaints about its prosody file, shown as a message the user must confirm.
 void ShowEngineMessage(const std::string& text) {
   std::cout << text << "\r\n" << std::flush;
@@ -35,8 +37,8 @@ void ShowEngineMessage(const std::string& text) {
 
 void LoadCorvaSettings() {
   SetProsodyMessageHandler(&ShowEngineMessage);
-  std::string database = ReadFamilySetting("CORVATTS", "MBROLA_DB");
-  std::string folder = ReadFamilySetting("CORVATTS", "DIR");
+  std::string database = ReadFamilyPathSetting("CORVATTS", "MBROLA_DB");
+  std::string folder = ReadFamilyPathSetting("CORVATTS", "DIR");
   std::string base = ReadFamilySetting("CORVATTS", "BASE");
   if (database.empty()) database = "br4";
   if (folder.empty()) {
@@ -61,6 +63,7 @@ void LoadCorvaSettings() {
 }
 
 bool OpenCorvaEngine(int32_t, int32_t rate, int32_t pitch, const std::string& output_file) {
+  g_failed = false;
   SetTtsOutputFile(output_file);
   const CorvaPaths& p = CorvaSettings;
   const bool result =
@@ -71,7 +74,8 @@ bool OpenCorvaEngine(int32_t, int32_t rate, int32_t pitch, const std::string& ou
 }
 
 void SpeakCorva(const std::string& text) {
-  SpeakTtsText(text);
+  // A key that stopped the text is no failure: the engine answers true for it.
+  if (!SpeakTtsText(text)) g_failed = true;
   PostSpeechWakeUp();
 }
 
@@ -91,6 +95,8 @@ void StopCorva() {
   StopTtsSpeech();
   PostSpeechWakeUp();
 }
+
+bool CorvaEngineFailed() { return g_failed; }
 
 void CloseCorvaEngine() {
   while (IsCorvaSpeaking()) PauseMilliseconds(500);

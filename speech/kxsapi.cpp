@@ -101,6 +101,8 @@ void PostSpeechWakeUp() {
   }
 }
 
+bool EngineFailed() { return SpeechEngineType == 3 && CorvaEngineFailed(); }
+
 void InitializeSpeechEngines() {
   LoadCorvaSettings();
 #if ZF_CLASSIC

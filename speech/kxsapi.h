@@ -25,6 +25,9 @@ void StopEngine();
 // Posts SpeechWakeUpMessage to the console window, so that a caller waiting for the next
 // message polls the engine again.
 void PostSpeechWakeUp();
+// Whether the open engine failed to speak a text (the Portuguese engine's synthesizer stalled or
+// died): it is not to be waited for again.
+bool EngineFailed();
 void InitializeSpeechEngines();
 
 #endif  // ZENTAFLUX_SPEECH_KXSAPI_H_

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/kxcrt.h"
 #include "console/minireg.h"
+#include "platform/mbrola.h"
 #include "platform/system.h"
 #include "tts/mbrola.h"
 #include "tts/uttsExcessoes.h"
@@ -46,7 +48,7 @@ void CompleteOutputFile() {
   if (g_output_file == nullptr) return;
   std::fclose(g_output_file);
   g_output_file = nullptr;
-  std::FILE* f = std::fopen(platform::NativePath(g_open_file_name).c_str(), "r+b");
+  std::FILE* f = std::fopen(g_open_file_name.c_str(), "r+b");
   if (f == nullptr) return;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
@@ -65,12 +67,24 @@ void PlayPending() {
   g_pending = 0;
 }
 
-// One read of MBROLA's output, in bytes; false when the read failed (the error is handled).
+// Set when a key stopped a wait for MBROLA: the text is abandoned, as every sound stops at a
+// key, and that is no failure of the synthesizer.
+bool g_interrupted = false;
+
+bool KeyStopsTheWait() {
+  if (!g_interrupted && IsKeyWaiting()) g_interrupted = true;
+  return g_interrupted;
+}
+
+// One read of MBROLA's output, in bytes; false when the read failed (the error is handled: a
+// failure is one only when MBROLA reports an error).
 bool ReadAudio(uint32_t& bytes, bool& result) {
   const int samples = read_MBR(g_samples, kBufferSamples);
   if (samples < 0) {
-    if (lastError_MBR() != 0) reset_MBR();
-    result = false;
+    if (lastError_MBR() != 0) {
+      reset_MBR();
+      if (!g_interrupted) result = false;
+    }
     bytes = 0;
     return false;
   }
@@ -142,7 +156,7 @@ bool OpenTtsEngine(const std::string& database_name, const std::string& rules_fi
     g_ready = true;
     return true;
   }
-  g_output_file = std::fopen(platform::NativePath(g_output_file_name).c_str(), "wb");
+  g_output_file = std::fopen(g_output_file_name.c_str(), "wb");
   if (g_output_file == nullptr) return false;
   g_open_file_name = g_output_file_name;
   BuildWaveHeader(g_play_image, kSampleRate, 16, 1, 0);
@@ -178,15 +192,20 @@ bool SpeakTtsText(const std::string& text) {
   WaveCutMode = 0;
   reset_MBR();
   g_pending = 0;
+  g_interrupted = false;
+  // A key stops the wait for a synthesizer that is slow or stalled (on the sound card only: a
+  // file is written whole).
+  if (!g_file_mode) platform::SetMbrolaWaitTest(&KeyStopsTheWait);
   uint8_t* const data = g_play_image + kWaveHeaderSize;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < lines.size() && !g_interrupted; ++i) {
     const bool last = i + 1 == lines.size();
     if (lines[i].empty() && !last) continue;
     const std::string line = lines[i] + "\r\n";
     if (write_MBR(line.c_str()) < 0 || lastError_MBR() != 0) {
       reset_MBR();
-      result = false;
+      if (!g_interrupted) result = false;
     }
+    if (g_interrupted) break;
     if (last) flush_MBR();
     uint32_t n = 0;
     if (!ReadAudio(n, result)) continue;
@@ -196,12 +215,20 @@ bool SpeakTtsText(const std::string& text) {
           result = false;
         }
       } else {
-        if (g_pending > 0 && g_pending + n >= kPlayLimit) PlayPending();
+        if (g_pending > 0 && g_pending + n >= kPlayLimit) {
+          PlayPending();
+          if (KeyStopsTheWait()) break;  // the wave output stopped at the key
+        }
         std::memcpy(data + g_pending, g_samples, n);
         g_pending += n;
       }
       if (!ReadAudio(n, result)) break;
     }
+  }
+  platform::SetMbrolaWaitTest(nullptr);
+  if (g_interrupted) {
+    reset_MBR();
+    g_pending = 0;
   }
   if (!g_file_mode && g_pending > 0) {
     if (g_pending < kMinimumChunk) {

@@ -349,9 +349,7 @@ int32_t PlayWaveFile(const std::string& file_name) {
     }
   }
   // Recordings are found without regard to letter case.
-  std::ifstream file(
-      std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
-      std::ios::binary);
+  std::ifstream file(std::filesystem::path(platform::MatchFileCase(file_name)), std::ios::binary);
   if (!file.is_open() || !g_pools) return -1;
   file.seekg(0, std::ios::end);
   const uint64_t file_size = static_cast<uint64_t>(std::max<std::streamoff>(0, file.tellg()));
