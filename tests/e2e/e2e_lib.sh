@@ -104,7 +104,7 @@ e2e_setup() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
     >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XPID=$!
-  e2e_poll 60 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
+  e2e_poll 120 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
   export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
 }
 
@@ -124,7 +124,8 @@ e2e_launch() {
     E2E_WINDOW=$(e2e_shown_windows | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }
-  e2e_poll 60 e2e_find_window || e2e_fail "no window of the program in 60 s"
+  # Generous: the sanitizer build on a machine busy with other builds has taken over a minute.
+  e2e_poll 180 e2e_find_window || e2e_fail "no window of the program in 180 s"
   # No window manager runs: give the window the keyboard focus directly.
   xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
