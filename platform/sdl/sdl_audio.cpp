@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "platform/cp1252.h"
+#include "platform/riff.h"
 
 namespace platform {
 
@@ -22,8 +24,7 @@ bool ValidFormat(const WaveFormat& format) {
 // signed little-endian.
 void DecodeFrame(const uint8_t* p, uint16_t bits, uint16_t channels, int32_t frame[2]) {
   for (int c = 0; c < channels; ++c) {
-    frame[c] =
-        bits == 8 ? (p[c] - 128) * 256 : static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8));
+    frame[c] = bits == 8 ? (p[c] - 128) * 256 : static_cast<int16_t>(LoadLe16(p + 2 * c));
   }
   if (channels == 1) frame[1] = frame[0];
 }
@@ -222,23 +223,21 @@ bool SdlAudioSystem::PlayLoopedSound(const uint8_t* image, size_t size) {
   if (!EnsureDevice(device_ != 0 ? device_number_ : kWaveMapper)) {
     return silent_.PlayLoopedSound(image, size);
   }
-  SDL_AudioSpec spec{};
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  SDL_RWops* ops = SDL_RWFromConstMem(image, static_cast<int>(size));
-  if (ops == nullptr || SDL_LoadWAV_RW(ops, 1, &spec, &samples, &length) == nullptr) return false;
-  std::vector<int16_t> converted;
-  if ((spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB) &&
-      (spec.channels == 1 || spec.channels == 2)) {
-    converted = Resample(samples, length, SDL_AUDIO_BITSIZE(spec.format), spec.channels, spec.freq,
-                         obtained_.channels, obtained_.freq);
-  }
-  SDL_FreeWAV(samples);
+  WaveChunks chunks;
+  if (!FindWaveChunks(image, size, chunks) || !ValidFormat(chunks.format)) return false;
+  std::vector<int16_t> converted =
+      Resample(chunks.data, chunks.data_size, chunks.format.bits, chunks.format.channels,
+               static_cast<int>(chunks.format.rate), obtained_.channels, obtained_.freq);
   if (converted.empty()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   loop_.swap(converted);
   loop_pos_ = 0;
   return true;
+}
+
+size_t SdlAudioSystem::LoopedSoundFrames() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return obtained_.channels > 0 ? loop_.size() / obtained_.channels : 0;
 }
 
 void SdlAudioSystem::StopLoopedSound() {

@@ -198,9 +198,25 @@ TEST_F(SpeechFrontTest, LegacyFallbackFollowsLegado) {
 }
 
 TEST_F(SpeechFrontTest, NoEngineWhenTheSettingsSayN) {
-  WriteSettings("SAPI=n\n", "[SERVFALA]\nTIPOSAPI=3\n");
-  Start();
-  EXPECT_FALSE(SpeechEngineOpen);
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  // An engine that opens when asked for: SAPI=S opens it, a SAPI beginning with N or none at
+  // all leaves it closed and never touches MBROLA.
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  const struct {
+    const char* translator;
+    bool open;
+  } cases[] = {{"SAPI=S\n", true}, {"SAPI=n\n", false}, {"SAPI=Nao\n", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translator);
+    mbrola.calls.clear();
+    WriteSettings(c.translator, "[SERVFALA]\nTIPOSAPI=3\n");
+    LoadCorvaSettings();
+    Start();
+    EXPECT_EQ(SpeechEngineOpen, c.open);
+    EXPECT_EQ(!mbrola.calls.empty(), c.open);
+    ShutdownSpeech();
+  }
+  platform::RemoveFakeMbrola();
 }
 
 TEST_F(SpeechFrontTest, MissingDatabaseWritesTwoLinesWaitsForEnterAndEnds) {
