@@ -17,11 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The watch's step: the longest a key or the program's end waits to be noticed.
-constexpr uint32_t kWatchStepMilliseconds = 10;
+// The watch's step: the longest a key waits to be taken (the program's end is seen at once).
+// Each step wakes the program; at 20 ms it costs well under half a percent of a processor.
+constexpr uint32_t kWatchStepMilliseconds = 20;
 // A program asked to end is forced after this many steps (5 seconds), counted rather than
 // timed so that the wait is the same whatever clock the console runs on.
-constexpr int kStopGraceSteps = 500;
+constexpr int kStopGraceSteps = 5000 / kWatchStepMilliseconds;
 
 // Programs started here that are still running, with the partial output to delete should the
 // application end under them.
@@ -42,7 +43,7 @@ void RemovePartialOutput(const std::string& path_on_disk) {
 void StopAndCollect(platform::ProcessId pid, bool dispatch_messages) {
   platform::KillProcess(pid);
   for (int steps = 0; !platform::WaitProcessFor(pid, kWatchStepMilliseconds); ++steps) {
-    if (dispatch_messages) PauseMilliseconds(0);
+    if (dispatch_messages) PumpAllMessages();
     if (steps >= kStopGraceSteps) {
       platform::KillProcess(pid, true);
       break;
@@ -117,8 +118,8 @@ RunResult RunConverter(const ConverterJob& job) {
   if (pid == 0) return RunResult::kFailed;
   Track(pid, deletable);
   while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) {
-    PauseMilliseconds(0);  // the window keeps painting and queuing keys
     if (TickWhileWaiting) PlayClick();
+    // Looking for a key dispatches the window's messages: it keeps painting and queuing keys.
     if (!IsKeyWaiting()) continue;
     // One byte a turn: the second byte of an extended key comes as a character of its own.
     const uint8_t key = WaitForKey();
@@ -156,7 +157,6 @@ void PlayMediaFile(const std::string& file_on_disk) {
   if (pid == 0) return;
   Track(pid, {});
   while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) {
-    PauseMilliseconds(0);
     bool stop = false;
     while (IsKeyWaiting()) {
       const uint8_t key = WaitForKey();
