@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
       platform::MakeWaveFile({kFamilySampleRate, 8, 1}, samples.data(), samples.size());
   std::ofstream out(argv[3], std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  // Closed here so that a write that only fails when flushed is reported too.
+  out.close();
+  if (!out) {
+    std::cerr << "zf_voicesay: cannot write " << argv[3] << "\n";
+    return 1;
+  }
   std::cout << samples.size() / static_cast<double>(kFamilySampleRate) << " s\n";
-  return out ? 0 : 1;
+  return 0;
 }
