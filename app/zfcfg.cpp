@@ -33,7 +33,7 @@ void StoreOutputFolder(const std::string& folder) {
 }
 
 bool LoadConfig(const std::string& path) {
-  std::ifstream in(fs::path(platform::NativePath(path)), std::ios::binary);
+  std::ifstream in(fs::path(path), std::ios::binary);
   ConfigRecordImage read = ConfigRecord;
   if (in) in.read(reinterpret_cast<char*>(&read), sizeof read);
   const std::streamsize got = in ? sizeof read : in.gcount();

@@ -18,7 +18,8 @@ static_assert(sizeof(ConfigRecordImage) == 262);
 inline constexpr size_t kMaxOutputFolderLength = 255;
 
 extern ConfigRecordImage ConfigRecord;
-// The application's home folder, which is also the sound folder of its recordings.
+// The application's home folder, which is also the sound folder of its recordings (the
+// system's bytes).
 extern std::string HomeFolder;
 
 // The output folder: the first output_folder_length characters of the record.
@@ -26,6 +27,7 @@ std::string OutputFolder();
 // Stores a folder of at most kMaxOutputFolderLength characters; the bytes after it stay.
 void StoreOutputFolder(const std::string& folder);
 
+// The configuration file's path is the system's bytes (it lies in the user's settings folder).
 // Reads the record from the file; says ZFERRLEIT and gives false when the file cannot be
 // opened or holds fewer than 262 bytes (the bytes read stay in the record).
 bool LoadConfig(const std::string& path);

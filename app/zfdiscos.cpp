@@ -1,6 +1,7 @@
 // The disc menu, erasing, image burning and the burner runner.
 #include "app/zfdiscos.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "app/zfcopia.h"
@@ -27,18 +28,22 @@ constexpr char kDiscMenuKeys[] = "ACDI";
 }  // namespace
 
 bool FindDiscBurner() {
-  DiscBurnerPath = ReadFamilySetting("ZENTAFLUX", "GRAVADOR");
+  // The system's bytes: the program's own folder may be named in any way.
+  DiscBurnerPath = ReadFamilyPathSetting("ZENTAFLUX", "GRAVADOR");
   if (DiscBurnerPath.empty()) {
     DiscBurnerPath = platform::ProgramFolder() + platform::kPathSeparator + "zentaflux-burner";
   }
-  return IsExistingFile(DiscBurnerPath);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(DiscBurnerPath, ec);
 }
 
 int RunDiscBurner(const std::vector<std::string>& arguments) {
+  // The burner by its bytes, its arguments (program texts) as the system names them.
   std::vector<std::string> argv = {DiscBurnerPath};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  for (const std::string& argument : arguments) argv.push_back(platform::NativePath(argument));
   platform::ProcessOptions options;
   options.null_standard_handles = true;
+  options.native_arguments = true;
   const platform::ProcessId pid = platform::StartProcess(argv, options);
   if (pid == 0) return -1;
   while (platform::IsProcessIdRunning(pid)) {

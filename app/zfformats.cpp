@@ -37,10 +37,10 @@ void StartFormatMenu() {
 
 // Asks one option in the line editor until it is accepted; `check` judges what was typed.
 template <typename Check>
-std::string AskOption(const std::string& prefilled, size_t field_length, Check check) {
+std::string AskOption(const std::string& prefilled, int32_t field_length, Check check) {
   for (;;) {
     std::string typed = prefilled;
-    EditField(typed, GetCursorColumn(), GetCursorRow(), static_cast<int32_t>(field_length), true);
+    EditField(typed, GetCursorColumn(), GetCursorRow(), field_length, true);
     const AudioOptionCheck result = check(std::string(platform::TrimBelow33(typed)));
     if (result.accepted) return result.value;
     std::cout << "\r\n" << std::flush;
@@ -131,18 +131,23 @@ void AskAudioOptions() {
   ShowHeader();
   SayMessage("ZFCONFAUD");
   std::cout << "\r\n" << std::flush;
-  SayMessage("ZFKBITS");
-  AudioOptions.BitRate = AskOption(
-      "128", 4, [](const std::string& typed) { return CheckDigitsOption(typed, "128", 3); });
-  std::cout << "\r\n" << std::flush;
-  SayMessage("ZFQCHAN");
-  AudioOptions.Channels =
-      AskOption("2", 2, [](const std::string& typed) { return CheckDigitsOption(typed, "2", 2); });
-  std::cout << "\r\n" << std::flush;
-  SayMessage("ZFISAMPLES");
-  AudioOptions.SampleRate = AskOption(
-      "44100", 6, [](const std::string& typed) { return CheckDigitsOption(typed, "44100", 6); });
-  std::cout << "\r\n" << std::flush;
+  // The three number fields: the question, the proposed value, the field's and the kept length.
+  const struct {
+    const char* question;
+    const char* proposed;
+    int32_t field_length;
+    size_t kept_length;
+    std::string* value;
+  } fields[] = {{"ZFKBITS", "128", 4, 3, &AudioOptions.BitRate},
+                {"ZFQCHAN", "2", 2, 2, &AudioOptions.Channels},
+                {"ZFISAMPLES", "44100", 6, 6, &AudioOptions.SampleRate}};
+  for (const auto& field : fields) {
+    SayMessage(field.question);
+    *field.value = AskOption(field.proposed, field.field_length, [&](const std::string& typed) {
+      return CheckDigitsOption(typed, field.proposed, field.kept_length);
+    });
+    std::cout << "\r\n" << std::flush;
+  }
   WriteLineAndSpeak("Informe o volume desejado de 0 a 100");
   WriteLineAndSpeak(
       "Valores superiores a 200 podem danificar o arquivo de sa\xED"

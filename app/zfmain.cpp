@@ -78,23 +78,23 @@ void SayNotYetAvailable() {
 }  // namespace
 
 std::string ResolveConfigFilePath() {
-  std::string name = ReadFamilySetting("ZENTAFLUX", "ARQCONFIG");
+  std::string name = ReadFamilyPathSetting("ZENTAFLUX", "ARQCONFIG");
   if (name.empty()) name = "zentaflux.cfg";
   if (name[0] == platform::kPathSeparator) return name;
-  // Resolved once, here: the operations change the current folder later.
-  const std::string home = platform::UserConfigFolder();
-  if (home.empty()) return NormalizeOutputFolder(name);
-  const std::string folder = platform::ProgramText(home) + platform::kPathSeparator + "Quilar";
+  // Resolved once, here: the operations change the current folder later. The settings folder
+  // is the system's bytes (named in Cyrillic, or not in UTF-8, it is still this one).
   std::error_code ec;
-  std::filesystem::create_directories(platform::NativePath(folder), ec);
+  const std::string home = platform::UserConfigFolder();
+  if (home.empty()) return std::filesystem::absolute(name, ec).lexically_normal().string();
+  const std::string folder = home + platform::kPathSeparator + "Quilar";
+  std::filesystem::create_directories(folder, ec);
   return folder + platform::kPathSeparator + name;
 }
 
 void StartUp() {
-  HomeFolder = ReadFamilySetting("ZENTAFLUX", "DIRZENTAFLUX");
+  HomeFolder = ReadFamilyPathSetting("ZENTAFLUX", "DIRZENTAFLUX");
   if (HomeFolder.empty()) {
-    HomeFolder =
-        platform::ProgramText(platform::InstalledDataFolder()) + platform::kPathSeparator + "som";
+    HomeFolder = platform::InstalledDataFolder() + platform::kPathSeparator + "som";
   }
   StartSpeech(0, HomeFolder);
   SetProgramTitle();
@@ -105,7 +105,8 @@ void StartUp() {
   LineEnd();
   WarnAboutSpeech();
   const std::string path = ResolveConfigFilePath();
-  if (IsExistingFile(path)) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
     if (!LoadConfig(path)) EndProgram();
   } else {
     SayMessage("ZFCONFIG");

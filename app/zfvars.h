@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The configuration file, as resolved at start-up; main-menu key M saves to it again.
+// The configuration file, as resolved at start-up (the system's bytes); main-menu key M saves
+// to it again.
 extern std::string ConfigFilePath;
 
 // Whether the converter's wait ticks: off at start, switched by SPACE while the converter runs,

@@ -48,6 +48,13 @@ BENCHMARK_DEFINE_F(SettingsFixture, ReadFamilySettingWithMacro)(benchmark::State
 }
 BENCHMARK_REGISTER_F(SettingsFixture, ReadFamilySettingWithMacro)->Unit(benchmark::kMicrosecond);
 
+// One key of the file, without the folder lookup and macros around it: the reader itself.
+BENCHMARK_DEFINE_F(SettingsFixture, ReadIniStringOneKey)(benchmark::State& state) {
+  const std::string file = folder_ + "/Quilar/Quilar.ini";
+  for (auto _ : state) benchmark::DoNotOptimize(ReadIniString("SECAO7", "CHAVE13", "", file));
+}
+BENCHMARK_REGISTER_F(SettingsFixture, ReadIniStringOneKey)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_DEFINE_F(SettingsFixture, SynthesizerProfile)(benchmark::State& state) {
   for (auto _ : state) LoadSynthesizerProfile(3);
 }

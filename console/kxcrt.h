@@ -147,7 +147,12 @@ extern int32_t ConsoleFontWeight;
 extern bool MaximizeWindow;
 extern platform::FontHandle ConsoleFont;
 
+// The folder of the family settings file. A user's file that is there but cannot be read gives
+// way to the system folder's, when that one holds the file.
 std::string FindFamilySettingsFolder();
+// What the user must be told about the settings file: why the user's own could not be read
+// when the system folder's serves in its place; empty when nothing went wrong.
+std::string SettingsFileProblem();
 // The family settings file as the units that read single keys of it name it: Quilar.ini in
 // FindFamilySettingsFolder() (the earlier build: the bare "QUILAR.INI", that is the system
 // folder's).

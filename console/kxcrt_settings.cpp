@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "console/kxcrt.h"
@@ -32,6 +33,28 @@ constexpr uint32_t kVideoBufferSize = 80;
 bool HoldsSettingsFile(const std::string& folder) {
   return platform::FileExists(folder + platform::kPathSeparator + kSettingsFileName);
 }
+
+// Whether the folder holds a settings file that can be read; when one is there but cannot be,
+// `reason` says why (a folder of that name, not a file, no right to read it).
+bool HoldsReadableSettingsFile(const std::string& folder, std::string& reason) {
+  namespace fs = std::filesystem;
+  reason.clear();
+  const std::string file =
+      platform::MatchFileCase(folder + platform::kPathSeparator + kSettingsFileName);
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (fs::is_regular_file(status)) {
+    if (std::ifstream(file, std::ios::binary)) return true;
+    reason = "sem permiss\xE3o de leitura";
+  } else if (fs::is_directory(status)) {
+    reason = "\xE9 uma pasta";
+  } else if (fs::exists(fs::symlink_status(file, ec))) {
+    reason = "n\xE3o \xE9 um arquivo";
+  }
+  return false;
+}
+
+std::string g_settings_problem;
 
 // Entries of a "c0,c1,..." list into ColourRemap; the first piece that is not a clean number
 // still gives its entry the value of its leading digits, and ends the list.
@@ -63,10 +86,30 @@ std::string FindFamilySettingsFolder() {
                    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\AppData",
                    appdata);
   const std::string candidate = appdata + platform::kPathSeparator + "Quilar";
-  if (HoldsSettingsFile(candidate)) return candidate;
+  std::string reason;
+  g_settings_problem.clear();
+  if (HoldsReadableSettingsFile(candidate, reason)) return candidate;
   const std::string system = platform::SystemFolder();
-  if (HoldsSettingsFile(system)) return system;
+  if (HoldsSettingsFile(system)) {
+    // A user's file that is there but cannot be read is not taken as empty (the program could
+    // not even find its voice): the installation's settings serve, and the user is told why.
+    if (!reason.empty()) {
+      g_settings_problem =
+          "O arquivo de configura\xE7\xF5"
+          "es " +
+          platform::ShownFileName(candidate + platform::kPathSeparator + kSettingsFileName) +
+          " n\xE3o pode ser lido (" + reason +
+          "); valem as configura\xE7\xF5"
+          "es da instala\xE7\xE3o.";
+    }
+    return system;
+  }
   return candidate;
+}
+
+std::string SettingsFileProblem() {
+  FindFamilySettingsFolder();
+  return g_settings_problem;
 }
 
 std::string FamilySettingsFile() {

@@ -376,7 +376,7 @@ void InitializeConsole() {
   BindStandardStreamsToConsole();
   // The program's own file names the window until the program gives it a title.
   const std::string program = platform::ProgramPath();
-  if (!program.empty()) g_window_title = program.substr(0, 80);
+  if (!program.empty()) g_window_title = platform::ShownFileName(program).substr(0, 80);
   platform::AddEndHandler(&RunExitProcedure);
 }
 

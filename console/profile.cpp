@@ -2,6 +2,7 @@
 // use and never cached).
 #include "console/profile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,12 +41,16 @@ bool ReadFile(const std::string& file, std::string& content) {
   }
   path = platform::MatchFileCase(path);
   std::error_code ec;
-  const std::filesystem::path native(platform::NativePath(path));
+  const std::filesystem::path native(path);
   if (!std::filesystem::is_regular_file(native, ec)) return false;
-  std::ifstream in(native, std::ios::binary);
+  std::ifstream in(native, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  content.resize(static_cast<size_t>(kMaxFileSize));
-  in.read(content.data(), kMaxFileSize);
+  // Only as many bytes as the file holds: a key is read on every use, so it must cost
+  // microseconds, not the clearing of a buffer as large as the largest settings file.
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  content.resize(static_cast<size_t>(std::min<std::streamoff>(size, kMaxFileSize)));
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
   content.resize(static_cast<size_t>(in.gcount()));
   return true;
 }

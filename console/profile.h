@@ -14,6 +14,9 @@
 // size would. Lines may end in CR LF or LF; the last may have no end. A file name without a
 // folder is looked up in the system folder; the file's own name is matched without regard to
 // letter case when the exact name does not exist.
+// A buffer size that cuts nothing: for folder and file paths, which are never cut.
+inline constexpr uint32_t kWholeProfileValue = UINT32_MAX;
+
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& default_value, const std::string& file,
                               uint32_t buffer_size);

@@ -4,9 +4,13 @@
 namespace platform {
 
 bool ReplacementFile::Begin(const std::string& path_cp1252) {
+  return BeginOnDisk(NativePath(path_cp1252));
+}
+
+bool ReplacementFile::BeginOnDisk(const std::string& path_on_disk) {
   Abandon();
   disk_full_ = false;
-  file_ = CurrentSystem().BeginReplacement(path_cp1252, disk_full_);
+  file_ = CurrentSystem().BeginReplacement(path_on_disk, disk_full_);
   return file_ != nullptr;
 }
 
@@ -30,9 +34,9 @@ void ReplacementFile::Abandon() {
   file_.reset();
 }
 
-bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes) {
+bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes) {
   ReplacementFile file;
-  return file.Begin(path_cp1252) && file.Write(bytes) && file.Commit(/*sync=*/true);
+  return file.BeginOnDisk(path_on_disk) && file.Write(bytes) && file.Commit(/*sync=*/true);
 }
 
 }  // namespace platform

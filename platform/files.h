@@ -34,8 +34,10 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Makes the temporary file; false when it cannot be made there (no folder, no right).
+  // Makes the temporary file; false when it cannot be made there (no folder, no right). The
+  // path is a program text (a name the user typed); BeginOnDisk takes the system's bytes.
   bool Begin(const std::string& path_cp1252);
+  bool BeginOnDisk(const std::string& path_on_disk);
   // Appends bytes; false when they could not all be written (the disk full, a failing disk).
   bool Write(std::string_view bytes);
   // Closes the file and renames it over `path`; with `sync` it is on the disk first. False
@@ -51,9 +53,10 @@ class ReplacementFile {
   bool disk_full_ = false;
 };
 
-// Replaces the file `path_cp1252` (created when missing) with `bytes`. On failure the old file
-// is left as it was, no temporary file is left behind, and false is returned.
-bool ReplaceFileContents(const std::string& path_cp1252, std::string_view bytes);
+// Replaces the file `path_on_disk` (the system's bytes; created when missing) with `bytes`. On
+// failure the old file is left as it was, no temporary file is left behind, and false is
+// returned.
+bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes);
 
 // Makes a new folder in `parent_cp1252` named `prefix` and six random characters, open to this
 // user only (mkdtemp); its path, or empty when it could not be made.

@@ -83,6 +83,15 @@ class MbrolaLibrary {
 MbrolaLibrary& CurrentMbrola();
 void SetMbrola(MbrolaLibrary* library);  // null: none
 
+// Asked over and over (about every 50 ms) while a library waits for its synthesizer: when it
+// answers true the wait ends at once, the synthesis is abandoned and lastError_MBR says
+// kMbrolaInterrupted. The engine answers whether a key is waiting, since a key stops every
+// sound at once.
+using MbrolaWaitTest = bool (*)();
+inline constexpr int kMbrolaInterrupted = 7;
+void SetMbrolaWaitTest(MbrolaWaitTest test);  // null: never interrupted
+bool MbrolaWaitInterrupted();                 // asks the test
+
 }  // namespace platform
 
 #endif  // ZENTAFLUX_PLATFORM_MBROLA_H_

@@ -98,6 +98,13 @@ void SetMbrola(MbrolaLibrary* library) {
   g_mbrola = library != nullptr ? library : &g_absent_mbrola;
 }
 
+namespace {
+MbrolaWaitTest g_mbrola_wait_test = nullptr;
+}  // namespace
+
+void SetMbrolaWaitTest(MbrolaWaitTest test) { g_mbrola_wait_test = test; }
+bool MbrolaWaitInterrupted() { return g_mbrola_wait_test != nullptr && g_mbrola_wait_test(); }
+
 MbrolaProc FindMbrolaEntry(const MbrolaEntry* table, size_t count, const char* name) {
   if (name == nullptr) return nullptr;
   for (size_t i = 0; i < count; ++i) {

@@ -43,7 +43,7 @@ constexpr ShellFolder kShellFolders[] = {
 std::string XdgUserDir(const char* key) {
   const std::string config = UserConfigFolder();
   if (config.empty()) return {};
-  std::ifstream file(fs::path(NativePath(config)) / "user-dirs.dirs");
+  std::ifstream file(fs::path(config) / "user-dirs.dirs");
   std::string line;
   const std::string prefix = std::string(key) + "=";
   while (std::getline(file, line)) {
@@ -67,7 +67,7 @@ std::string XdgUserDir(const char* key) {
 }
 
 // <prefix> of the installation: the folder above the program's bin/.
-fs::path InstallationFolder() { return fs::path(NativePath(ProgramFolder())) / ".."; }
+fs::path InstallationFolder() { return fs::path(ProgramFolder()) / ".."; }
 
 }  // namespace
 
@@ -85,18 +85,18 @@ System* SetSystem(System* system) {
 std::string ProgramFolder() {
   const std::string exe = ProgramPath();
   if (exe.empty()) return ".";
-  return ProgramText(fs::path(NativePath(exe)).parent_path().string());
+  return fs::path(exe).parent_path().string();
 }
 
 std::string SystemFolder() {
   std::string dir = Environment("QUILAR_SYSTEM_DIR");
   if (dir.empty()) dir = (InstallationFolder() / "etc").lexically_normal().string();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return ProgramText(dir);
+  return dir;
 }
 
 std::string InstalledDataFolder() {
-  return ProgramText((InstallationFolder() / "share" / "zentaflux").lexically_normal().string());
+  return (InstallationFolder() / "share" / "zentaflux").lexically_normal().string();
 }
 
 std::string UserConfigFolder() {
@@ -107,7 +107,7 @@ std::string UserConfigFolder() {
     dir = home + "/.config";
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return ProgramText(dir);
+  return dir;
 }
 
 bool UserShellFolder(const std::string& value_name, std::string& folder) {
@@ -118,10 +118,10 @@ bool UserShellFolder(const std::string& value_name, std::string& folder) {
     if (shell.xdg_key == nullptr) {
       found = UserConfigFolder();
     } else {
-      found = ProgramText(XdgUserDir(shell.xdg_key));
+      found = XdgUserDir(shell.xdg_key);
       if (found.empty()) {
         const std::string home = Environment("HOME");
-        if (!home.empty()) found = ProgramText(home + "/" + shell.default_name);
+        if (!home.empty()) found = home + "/" + shell.default_name;
       }
     }
     if (found.empty()) return false;
@@ -132,7 +132,7 @@ bool UserShellFolder(const std::string& value_name, std::string& folder) {
 }
 
 std::string MatchFileCase(const std::string& path) {
-  fs::path native(NativePath(path));
+  const fs::path native(path);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(native, ec))) return path;
   fs::path folder = native.parent_path();
@@ -140,17 +140,25 @@ std::string MatchFileCase(const std::string& path) {
   const std::string wanted = UpperAscii(native.filename().string());
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (UpperAscii(name) == wanted) return ProgramText((native.parent_path() / name).string());
+    if (UpperAscii(name) == wanted) return (native.parent_path() / name).string();
   }
   return path;
 }
 
-bool FileExists(const std::string& path_cp1252) {
+bool FileExists(const std::string& path) {
   std::error_code ec;
-  return fs::is_regular_file(NativePath(MatchFileCase(path_cp1252)), ec);
+  return fs::is_regular_file(MatchFileCase(path), ec);
 }
 
 std::string NativePath(const std::string& path_cp1252) { return Cp1252ToUtf8(path_cp1252); }
+
+std::string SettingPath(const std::string& value) {
+  std::error_code ec;
+  if (value.empty() || fs::exists(fs::symlink_status(value, ec))) return value;
+  const std::string converted = NativePath(value);
+  if (converted != value && fs::exists(fs::symlink_status(converted, ec))) return converted;
+  return value;
+}
 
 std::string ProgramText(const std::string& native_name) { return Utf8ToCp1252(native_name); }
 

@@ -2,9 +2,11 @@
 // registry values it reads, the program's own folder and the system-wide settings folder, and
 // the processes it starts, whole-file writes and folder listing. Like the window system and the
 // sound device, the services are an interface chosen at run time: the posix backend is what the
-// programs install, the fake backend what the tests run on. Texts crossing this interface are
-// Windows-1252, as everywhere inside the program; the backend converts file names to and from
-// UTF-8.
+// programs install, the fake backend what the tests run on. Paths crossing this interface are
+// the system's bytes (a folder named in Cyrillic, or with a byte that is not UTF-8, must still
+// be found and opened): the program's folders, the settings folders, the registry's folder
+// values. Only what is shown or spoken of a path is converted (ShownFileName), and only a name
+// the user typed (Windows-1252) is turned into a path (NativePath).
 #ifndef ZENTAFLUX_PLATFORM_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_SYSTEM_H_
 
@@ -124,9 +126,9 @@ class System {
   // process that ends while the table is read is simply missing.
   virtual std::vector<ProcessEntry> ListProcesses() = 0;
 
-  // Starts replacing the file (platform/files.h): the temporary file beside it is made; null
-  // (and `disk_full` set when that was the cause) when it cannot be.
-  virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+  // Starts replacing the file (platform/files.h), named by its bytes: the temporary file
+  // beside it is made; null (and `disk_full` set when that was the cause) when it cannot be.
+  virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                             bool& disk_full) = 0;
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
@@ -212,17 +214,23 @@ std::string UserConfigFolder();
 // other name, or without a home.
 bool UserShellFolder(const std::string& value_name, std::string& folder);
 
-// ---- Files: names are program texts, the file system's are UTF-8 ---------------------------
+// ---- Files: paths are the system's bytes; typed names are program texts --------------------
 
 // `path` when it names an existing entry; otherwise the entry of its folder whose name equals
 // its last component without regard to letter case, when there is one; otherwise `path`.
 std::string MatchFileCase(const std::string& path);
 // Whether `path` (matched without regard to letter case, as MatchFileCase does) is a file; a
 // folder of that name does not count.
-bool FileExists(const std::string& path_cp1252);
-// The file-system path of a program text (Windows-1252 to UTF-8).
+bool FileExists(const std::string& path);
+// The file-system path of a program text the user typed or the program wrote (Windows-1252 to
+// UTF-8). Never for a path that came from the system: that one is used as it is.
 std::string NativePath(const std::string& path_cp1252);
-// A file-system name as a program text (UTF-8 to Windows-1252).
+// A path read from a settings file. The file is Windows-1252 text, but a path in it may be
+// written as the system names it (UTF-8 from an editor, the bytes of an install prefix): its
+// bytes when they name an existing entry, else its Windows-1252 text's file-system path
+// (NativePath) when that names one, else its bytes.
+std::string SettingPath(const std::string& value);
+// A file-system name as a program text (UTF-8 to Windows-1252): lossy, for showing only.
 std::string ProgramText(const std::string& native_name);
 // A name or path as the program shows and speaks it: ProgramText, with every control
 // character (below 32, and 127) as "?" so that writing it never moves the cursor.

@@ -17,6 +17,8 @@ CorvaPaths CorvaSettings;
 
 namespace {
 
+bool g_failed = false;
+
 void PostWakeUp() {
   if (ConsoleWindow != 0) {
     platform::Windows().PostMessage(ConsoleWindow, SpeechWakeUpMessage, 0, 0);
@@ -35,8 +37,8 @@ void ShowEngineMessage(const std::string& text) {
 
 void LoadCorvaSettings() {
   SetProsodyMessageHandler(&ShowEngineMessage);
-  std::string database = ReadFamilySetting("CORVATTS", "MBROLA_DB");
-  std::string folder = ReadFamilySetting("CORVATTS", "DIR");
+  std::string database = ReadFamilyPathSetting("CORVATTS", "MBROLA_DB");
+  std::string folder = ReadFamilyPathSetting("CORVATTS", "DIR");
   std::string base = ReadFamilySetting("CORVATTS", "BASE");
   if (database.empty()) database = "br4";
   if (folder.empty()) {
@@ -61,6 +63,7 @@ void LoadCorvaSettings() {
 }
 
 bool OpenCorvaEngine(int32_t, int32_t rate, int32_t pitch, const std::string& output_file) {
+  g_failed = false;
   SetTtsOutputFile(output_file);
   const CorvaPaths& p = CorvaSettings;
   const bool result =
@@ -70,7 +73,8 @@ bool OpenCorvaEngine(int32_t, int32_t rate, int32_t pitch, const std::string& ou
 }
 
 void SpeakCorva(const std::string& text) {
-  SpeakTtsText(text);
+  // A key that stopped the text is no failure: the engine answers true for it.
+  if (!SpeakTtsText(text)) g_failed = true;
   PostWakeUp();
 }
 
@@ -90,6 +94,8 @@ void StopCorva() {
   StopTtsSpeech();
   PostWakeUp();
 }
+
+bool CorvaEngineFailed() { return g_failed; }
 
 void CloseCorvaEngine() {
   while (IsCorvaSpeaking()) PauseMilliseconds(500);

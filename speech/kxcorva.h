@@ -16,5 +16,8 @@ void SpeakCorva(const std::string& text);
 bool IsCorvaSpeaking();
 void StopCorva();
 void CloseCorvaEngine();
+// Whether a text failed in the synthesizer since the engine opened (a stalled or dying
+// mbrola): the speech front then speaks with the family voice instead of waiting again.
+bool CorvaEngineFailed();
 
 #endif  // ZENTAFLUX_SPEECH_KXCORVA_H_

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "console/kxcrt.h"
 #include "console/profile.h"
@@ -52,6 +54,8 @@ constexpr uint32_t kFamilyRate = 11025;
 constexpr size_t kHeader = platform::kWaveHeaderSize;
 constexpr char kErrorLine[] = "Erro de inicializa\xE7\xE3o: ";
 constexpr char kDatabaseLine[] = "Banco de dados de voz: ";
+constexpr char kEngineFailedLine[] =
+    "O sintetizador MBROLA falhou; a fala continua com a voz do Quilar.";
 
 std::string g_engine_output_file;  // always empty: engine speech goes to the sound device
 uint8_t ClickImage[kHeader + 256];
@@ -116,6 +120,16 @@ uint8_t FoldHighByte(uint8_t b) {
   return b;
 }
 
+// The first slice of a letter run that the letter rules take at once: at most 999 characters,
+// ending after the last blank within them when the run goes on (a word longer than that is
+// cut where it must be).
+size_t LetterSliceLength(std::string_view run) {
+  constexpr size_t kSlice = 999;
+  if (run.size() <= kSlice) return run.size();
+  const size_t blank = run.substr(0, kSlice).find_last_of(' ');
+  return blank == std::string_view::npos || blank == 0 ? kSlice : blank + 1;
+}
+
 void SpeakWithoutEngine(const std::string& input) {
   std::string text = input + " ";
   SpeechStopRequested = false;
@@ -154,11 +168,15 @@ void SpeakWithoutEngine(const std::string& input) {
       if (UpperCaseLatin(run) == "WWW") {
         SpellText(run);
       } else {
-        // The letter rules take 999 characters at a time; a longer run is spoken whole.
-        for (size_t at = 0; at < run.size() && !SpeechStopRequested; at += 999) {
+        // The letter rules take 999 characters at a time; a longer run is spoken whole, in
+        // slices cut at a blank so that no word is split in two.
+        std::string_view rest = run;
+        while (!rest.empty() && !SpeechStopRequested) {
+          const size_t n = LetterSliceLength(rest);
           std::string phonetic;
-          TranscribeLetterText(run.substr(at, 999), phonetic);
+          TranscribeLetterText(std::string(rest.substr(0, n)), phonetic);
           SynthesizePhonetic(phonetic);
+          rest.remove_prefix(n);
         }
       }
       if (text.size() >= 2 && text[0] == '-' && IsLetter(static_cast<uint8_t>(text[1]))) {
@@ -257,11 +275,16 @@ void SpeakText(const std::string& text) {
   const TracedCall traced([&] { return "text:" + text; });
   if (SpeechEngineOpen) {
     WaitWhileSpeaking();
-    if (!IsKeyWaiting()) {
-      SpeakWithEngine(text);
-      EngineUtterancePending = true;
-    }
-    return;
+    if (IsKeyWaiting()) return;
+    SpeakWithEngine(text);
+    EngineUtterancePending = true;
+    if (!EngineFailed()) return;
+    // The engine failed (a stalled or dying synthesizer): it is closed rather than waited for
+    // on every text; the user hears why, once, and the family voice speaks from now on.
+    CloseSpeechEngine();
+    SpeechEngineOpen = false;
+    EngineUtterancePending = false;
+    SpeakWithoutEngine(kEngineFailedLine);
   }
   SpeakWithoutEngine(text);
 }
@@ -443,9 +466,15 @@ void StartSpeech(int32_t speed, const std::string& sound_folder) {
   if (speed < 1 || speed > 5) speed = 3;
   LoadSynthesizerProfile(speed);
 
+#if !ZF_CLASSIC
+  const std::string settings_problem = SettingsFileProblem();
+#endif
   const int code = OpenDiphoneSynthesizer();
   if (code != 0) {
     // Without its own voice the program cannot speak: the reason is written, not spoken.
+#if !ZF_CLASSIC
+    if (!settings_problem.empty()) std::cout << settings_problem << "\r\n";
+#endif
     std::cout << kErrorLine << code << "\r\n";
     std::cout << kDatabaseLine << DiphoneDatabaseName << "\r\n" << std::flush;
     CloseDiphoneSynthesizer();
@@ -459,14 +488,17 @@ void StartSpeech(int32_t speed, const std::string& sound_folder) {
       platform::InstalledDataFolder() + platform::kPathSeparator + "letras";
 #if ZF_CLASSIC
   // The earlier release reads the system folder's file directly, 255 characters at most.
-  LettersFolder = WithSeparator(ReadProfileString(
-      "TRADUTOR", "DIRLETRAS", WithSeparator(default_letters), "QUILAR.INI", 256));
+  LettersFolder = WithSeparator(platform::SettingPath(ReadProfileString(
+      "TRADUTOR", "DIRLETRAS", WithSeparator(default_letters), "QUILAR.INI", kWholeProfileValue)));
 #else
-  LettersFolder = ReadFamilySetting("TRADUTOR", "DIRLETRAS");
+  LettersFolder = ReadFamilyPathSetting("TRADUTOR", "DIRLETRAS");
   if (LettersFolder.empty()) LettersFolder = default_letters;
   LettersFolder = WithSeparator(LettersFolder);
 #endif
   LoadSynthesizerProfile(speed);
+#if !ZF_CLASSIC
+  if (!settings_problem.empty()) WriteLineAndSpeak(settings_problem);
+#endif
 
   SpeechEngineOpen = false;
   const std::string sapi = ReadFamilySetting("TRADUTOR", "SAPI");
@@ -505,7 +537,7 @@ void InitializeSpeech() {
   ConfiguredEngineType = 5;
 #if ZF_CLASSIC
   std::error_code ec;
-  StartupFolder = platform::ProgramText(std::filesystem::current_path(ec).string());
+  StartupFolder = std::filesystem::current_path(ec).string();
   while (StartupFolder.size() > 1 && StartupFolder.back() == platform::kPathSeparator) {
     StartupFolder.pop_back();
   }

@@ -644,8 +644,7 @@ bool LoadLetterRules(const std::string& file_name) {
   BuildClasses();
   FreeLetterRules();
   g_exceptions.clear();
-  std::ifstream in(std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
-                   std::ios::binary);
+  std::ifstream in(std::filesystem::path(platform::MatchFileCase(file_name)), std::ios::binary);
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
@@ -666,8 +665,7 @@ bool LoadLetterRules(const std::string& file_name) {
 
 bool LoadLetterExceptions(const std::string& file_name) {
   g_exceptions.clear();
-  std::ifstream in(std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
-                   std::ios::binary);
+  std::ifstream in(std::filesystem::path(platform::MatchFileCase(file_name)), std::ios::binary);
   if (!in) return false;
   std::string line;
   while (g_exceptions.size() < kLetterExceptionMax && std::getline(in, line)) {

@@ -133,9 +133,9 @@ void PlayNumberWords(const std::string& words, bool feminine) {
     total = 0;
   };
   for (const std::string& base : NumberWordRecordings(words, feminine)) {
-    std::ifstream file(std::filesystem::path(platform::NativePath(
-                           platform::MatchFileCase(SynthLettersFolder + base + ".wav"))),
-                       std::ios::binary);
+    std::ifstream file(
+        std::filesystem::path(platform::MatchFileCase(SynthLettersFolder + base + ".wav")),
+        std::ios::binary);
     if (!file) continue;
     file.seekg(0, std::ios::end);
     std::streamoff file_size = file.tellg();

@@ -45,6 +45,8 @@ void StopEngine() {
   if (IsPortuguese()) StopCorva();
 }
 
+bool EngineFailed() { return SpeechEngineType == 3 && CorvaEngineFailed(); }
+
 void InitializeSpeechEngines() {
   LoadCorvaSettings();
 #if ZF_CLASSIC

@@ -16,6 +16,9 @@ void CloseSpeechEngine();
 void SpeakWithEngine(const std::string& text);
 bool IsEngineSpeaking(uint8_t mode);
 void StopEngine();
+// Whether the open engine failed to speak a text (the Portuguese engine's synthesizer stalled or
+// died): it is not to be waited for again.
+bool EngineFailed();
 void InitializeSpeechEngines();
 
 #endif  // ZENTAFLUX_SPEECH_KXSAPI_H_

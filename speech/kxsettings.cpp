@@ -70,9 +70,10 @@ int32_t NumberOr(const std::string& text, int32_t fallback) {
 // scanned again, so a folder that itself holds a macro cannot make the expansion endless.
 // `depth` is 1 while the PGMQUILAR value itself is expanded: its own "@\" stands for the
 // program's folder.
-std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth);
+std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth,
+                                uint32_t buffer_size);
 
-std::string ExpandMacros(const std::string& value, int depth) {
+std::string ExpandMacros(const std::string& value, int depth, uint32_t buffer_size) {
   const std::string program = platform::ProgramFolder();
   if (value == "@") return program;
   ExpandedValue out;
@@ -84,7 +85,7 @@ std::string ExpandMacros(const std::string& value, int depth) {
       i += 2;  // the separator stays
     } else if (value[i] == '@' && i + 1 < value.size() && IsMacroSeparator(value[i + 1])) {
       std::string folder;
-      if (depth == 0) folder = ReadSettingExpanded("QUILAR", "PGMQUILAR", depth + 1);
+      if (depth == 0) folder = ReadSettingExpanded("QUILAR", "PGMQUILAR", depth + 1, buffer_size);
       if (folder.empty() || folder[0] == '@') folder = program;
       while (folder.size() > 1 && IsMacroSeparator(folder.back())) folder.pop_back();
       out.AddFolder(folder);
@@ -97,13 +98,15 @@ std::string ExpandMacros(const std::string& value, int depth) {
   return out.Take();
 }
 
-std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth) {
-  std::string value = ReadIniString(
-      section, key, "", GetSettingsFolderForMacro() + platform::kPathSeparator + kSettingsFileName);
+std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth,
+                                uint32_t buffer_size) {
+  std::string value = ReadProfileString(
+      section, key, "", GetSettingsFolderForMacro() + platform::kPathSeparator + kSettingsFileName,
+      buffer_size);
   if (value.empty() && LegacySettingsFallback) {
-    value = ReadIniString(section, key, "", kSettingsFileName);
+    value = ReadProfileString(section, key, "", kSettingsFileName, buffer_size);
   }
-  return ExpandMacros(value, depth);
+  return ExpandMacros(value, depth, buffer_size);
 }
 
 #else  // ZF_CLASSIC
@@ -134,7 +137,11 @@ std::string ReadIniString(const std::string& section, const std::string& key,
 std::string GetSettingsFolderForMacro() { return FindFamilySettingsFolder(); }
 
 std::string ReadFamilySetting(const std::string& section, const std::string& key) {
-  return ReadSettingExpanded(section, key, 0);
+  return ReadSettingExpanded(section, key, 0, kSettingValueMaxLength + 1);
+}
+
+std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
+  return platform::SettingPath(ReadSettingExpanded(section, key, 0, kWholeProfileValue));
 }
 
 LowVisionSettings ReadLowVisionSettings() {
@@ -169,14 +176,16 @@ void LoadLowVisionSettings() {
 
 std::string StartupFolder;
 
-std::string ReadFamilySetting(const std::string& section, const std::string& key) {
+namespace {
+
+std::string ReadSettingExpanded(const std::string& section, const std::string& key,
+                                uint32_t buffer_size) {
   const std::string file = ClassicSettingsFile();
   const std::string section_name = section.empty() ? "QUILAR" : section;
-  std::string value = ReadProfileString(section_name, key, "", file, kSettingValueMaxLength + 1);
+  std::string value = ReadProfileString(section_name, key, "", file, buffer_size);
   if (value.empty()) return value;
   // Read once, without expansion; it stands for the startup folder when empty or a macro.
-  std::string folder =
-      ReadProfileString("QUILAR", "PGMQUILAR", "", file, kSettingValueMaxLength + 1);
+  std::string folder = ReadProfileString("QUILAR", "PGMQUILAR", "", file, buffer_size);
   if (folder.empty() || folder[0] == '@') folder = StartupFolder;
   // A leading "@" puts the folder in front; every "@\" gets the folder in place of its "@".
   ExpandedValue out;
@@ -193,6 +202,16 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
     }
   }
   return out.Take();
+}
+
+}  // namespace
+
+std::string ReadFamilySetting(const std::string& section, const std::string& key) {
+  return ReadSettingExpanded(section, key, kSettingValueMaxLength + 1);
+}
+
+std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
+  return platform::SettingPath(ReadSettingExpanded(section, key, kWholeProfileValue));
 }
 
 #endif

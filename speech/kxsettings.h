@@ -30,6 +30,9 @@ extern std::string ProfileDiphoneDatabaseName;  // at most 8 characters
 // [QUILAR] PGMQUILAR (the program's folder when that is empty or begins with "@") in place of
 // the macro. Section and key names are compared without regard to letter case.
 std::string ReadFamilySetting(const std::string& section, const std::string& key);
+// A folder or file path of the family settings file: read whole (paths are never cut), macros
+// expanded, and taken by its bytes when they name an entry (platform::SettingPath).
+std::string ReadFamilyPathSetting(const std::string& section, const std::string& key);
 
 void LoadSynthesizerProfile(int32_t speed);
 void SetSynthesisProfile(int32_t cut, int32_t minimum, int32_t word_gap, bool cut_mode,

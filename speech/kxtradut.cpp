@@ -24,8 +24,6 @@ std::string DiphoneFolder;
 
 namespace {
 
-constexpr size_t kSettingMax = 80;
-constexpr size_t kFolderMax = 144;
 constexpr size_t kTokenMax = 40;
 constexpr size_t kGroupMax = 12;
 constexpr int32_t kRoomOfEmptyBuffer = kSynthesisBufferSize - kWaveHeaderSize;
@@ -67,24 +65,22 @@ std::string UpperAscii(std::string s) {
 }
 
 // The file on disk of a program text's name (Windows-1252), found without regard to case.
-std::filesystem::path DiskFile(const std::string& name) {
-  return platform::NativePath(platform::MatchFileCase(name));
-}
+std::filesystem::path DiskFile(const std::string& name) { return platform::MatchFileCase(name); }
 
-// One key of [TRADUTOR] as the private-profile reader gives it (no macros), at most 80
-// characters: from the family settings file (the earlier release: the system folder's).
+// One key of [TRADUTOR] as the private-profile reader gives it (no macros), read whole: a
+// folder's path is never cut. From the family settings file (the earlier release: the system
+// folder's).
 std::string ReadTranslatorSetting(const std::string& key, const std::string& default_value) {
-  return ReadProfileString("TRADUTOR", key, default_value, FamilySettingsFile(), kSettingMax + 1);
+  return ReadProfileString("TRADUTOR", key, default_value, FamilySettingsFile(),
+                           kWholeProfileValue);
 }
 
 bool OpenFolderSetting(const std::string& key, const std::string& default_value,
                        std::string& folder) {
-  folder = ReadTranslatorSetting(key, default_value);
+  folder = platform::SettingPath(ReadTranslatorSetting(key, default_value));
   std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(platform::NativePath(folder), ec))
-    return false;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
   if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-  if (folder.size() > kFolderMax) folder.resize(kFolderMax);
   return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "console/kxcrt.h"
 #include "console/minireg.h"
+#include "platform/mbrola.h"
 #include "platform/riff.h"
 #include "platform/system.h"
 #include "tts/mbrola.h"
@@ -43,12 +45,24 @@ void PlayPending() {
   g_pending = 0;
 }
 
-// One read of MBROLA's output, in bytes; false when the read failed (the error is handled).
+// Set when a key stopped a wait for MBROLA: the text is abandoned, as every sound stops at a
+// key, and that is no failure of the synthesizer.
+bool g_interrupted = false;
+
+bool KeyStopsTheWait() {
+  if (!g_interrupted && IsKeyWaiting()) g_interrupted = true;
+  return g_interrupted;
+}
+
+// One read of MBROLA's output, in bytes; false when the read failed (the error is handled: a
+// failure is one only when MBROLA reports an error).
 bool ReadAudio(uint32_t& bytes, bool& result) {
   const int samples = read_MBR(g_samples, kBufferSamples);
   if (samples < 0) {
-    if (lastError_MBR() != 0) reset_MBR();
-    result = false;
+    if (lastError_MBR() != 0) {
+      reset_MBR();
+      if (!g_interrupted) result = false;
+    }
     bytes = 0;
     return false;
   }
@@ -106,7 +120,7 @@ bool OpenTtsEngine(const std::string& database_name, const std::string& rules_fi
     return true;
   }
   // The header says data size 0 until the file is completed.
-  if (!g_output_file.Create(platform::NativePath(g_output_file_name), kEngineFormat)) {
+  if (!g_output_file.Create(g_output_file_name, kEngineFormat)) {
     return false;
   }
   g_file_mode = true;
@@ -136,15 +150,20 @@ bool SpeakTtsText(const std::string& text) {
   WaveCutMode = 0;
   reset_MBR();
   g_pending = 0;
+  g_interrupted = false;
+  // A key stops the wait for a synthesizer that is slow or stalled (on the sound card only: a
+  // file is written whole).
+  if (!g_file_mode) platform::SetMbrolaWaitTest(&KeyStopsTheWait);
   uint8_t* const data = g_play_image + kWaveHeaderSize;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < lines.size() && !g_interrupted; ++i) {
     const bool last = i + 1 == lines.size();
     if (lines[i].empty() && !last) continue;
     const std::string line = lines[i] + "\r\n";
     if (write_MBR(line.c_str()) < 0 || lastError_MBR() != 0) {
       reset_MBR();
-      result = false;
+      if (!g_interrupted) result = false;
     }
+    if (g_interrupted) break;
     if (last) flush_MBR();
     uint32_t n = 0;
     if (!ReadAudio(n, result)) continue;
@@ -152,12 +171,20 @@ bool SpeakTtsText(const std::string& text) {
       if (g_file_mode) {
         if (!g_output_file.Append(g_samples, n)) result = false;
       } else {
-        if (g_pending > 0 && g_pending + n >= kPlayLimit) PlayPending();
+        if (g_pending > 0 && g_pending + n >= kPlayLimit) {
+          PlayPending();
+          if (KeyStopsTheWait()) break;  // the wave output stopped at the key
+        }
         std::memcpy(data + g_pending, g_samples, n);
         g_pending += n;
       }
       if (!ReadAudio(n, result)) break;
     }
+  }
+  platform::SetMbrolaWaitTest(nullptr);
+  if (g_interrupted) {
+    reset_MBR();
+    g_pending = 0;
   }
   if (!g_file_mode && g_pending > 0) {
     if (g_pending < kMinimumChunk) {

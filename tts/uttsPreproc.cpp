@@ -289,7 +289,7 @@ std::string TrimText(std::string_view text) { return std::string(platform::TrimB
 
 bool ReadTextFileLines(const std::string& file_name, std::vector<std::string>& lines) {
   lines.clear();
-  std::ifstream in(platform::NativePath(file_name), std::ios::binary);
+  std::ifstream in(file_name, std::ios::binary);
   if (!in) return false;
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;

@@ -202,6 +202,16 @@ struct Generator {
   double pitch_factor = 1.0;
 };
 
+// Trunc of a product of the tables and the factors, clamped to what a phoneme line may say: a
+// large duration or pitch in the prosody file with an extreme rate would overflow the
+// conversion to an integer (a product that is not a number gives 0).
+int64_t ClampedTrunc(double value) {
+  constexpr double kLimit = 2147483647.0;
+  if (!(value > -kLimit)) return value != value ? 0 : -static_cast<int64_t>(kLimit);
+  if (!(value < kLimit)) return static_cast<int64_t>(kLimit);
+  return static_cast<int64_t>(value);
+}
+
 std::string MakePitchPoint(Generator& gen, bool last_of_word) {
   int digit_index = -1;
   int position = 50;
@@ -226,9 +236,9 @@ std::string MakePitchPoint(Generator& gen, bool last_of_word) {
   if (!IsPatternDigit(digit)) return "";  // not a pitch level: no point
   const int32_t value = g_tab_hertz[digit - '0'];
   if (value == 0) return "";
-  const auto hz = static_cast<int64_t>(static_cast<double>(value) * gen.pitch_factor *
-                                       static_cast<double>(g_hertz)) /
-                  100;
+  const int64_t hz =
+      ClampedTrunc(static_cast<double>(value) * gen.pitch_factor * static_cast<double>(g_hertz)) /
+      100;
   if (hz <= 0) return "";  // MBROLA cannot take a pitch of 0 or below
   return std::to_string(position) + " " + std::to_string(hz);
 }
@@ -466,6 +476,8 @@ TextLines GeneratePhoLines(const TextLines& phonemes, double duration_factor, do
       line.erase(1, 4);
       gen.word_length = line.size();
       gen.pitch_state = 0;
+      // A comment says only which token follows; MBROLA dies on a line longer than its buffer.
+      if (line.size() > kMaxCommentLine) line.resize(kMaxCommentLine);
     } else {
       if (line[0] == '>') {
         gen.percent = 145;
@@ -498,8 +510,8 @@ TextLines GeneratePhoLines(const TextLines& phonemes, double duration_factor, do
         }
       }
       g_current_name = line;
-      const int64_t ms = static_cast<int64_t>(static_cast<double>(duration) *
-                                              static_cast<double>(gen.percent) * duration_factor) /
+      const int64_t ms = ClampedTrunc(static_cast<double>(duration) *
+                                      static_cast<double>(gen.percent) * duration_factor) /
                          100;
       line = g_current_name + " " + std::to_string(std::max<int64_t>(ms, 0));
       const std::string point = MakePitchPoint(gen, last_of_word);

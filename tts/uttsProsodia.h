@@ -12,6 +12,9 @@
 constexpr int kMaxDurations = 100;
 constexpr int kMaxKeyWords = 1000;
 constexpr int kMaxPitchRules = 300;
+// The longest comment line ("; " and the token) given to MBROLA, whose input lines must stay
+// well within its line buffer of 1,024 bytes.
+constexpr size_t kMaxCommentLine = 256;
 
 struct PitchPatternRule {
   std::string previous_class;  // each at most 3 characters; empty: any class

@@ -312,9 +312,7 @@ int32_t PlayWaveFile(const std::string& file_name) {
     }
   }
   // Recordings are found without regard to letter case.
-  std::ifstream file(
-      std::filesystem::path(platform::NativePath(platform::MatchFileCase(file_name))),
-      std::ios::binary);
+  std::ifstream file(std::filesystem::path(platform::MatchFileCase(file_name)), std::ios::binary);
   if (!file.is_open() || !g_pools) return -1;
   uint8_t* buffer = g_pools->read_buffer.data();
   // The format's channels, rate and bits need its first 16 bytes; a format body the read buffer

@@ -69,7 +69,7 @@ int flush_MBR() {
 int read_MBR(short* buffer, int wanted) {
   if (g_state.flushed && g_state.fail_read_after_flush) {
     g_state.fail_read_after_flush = false;
-    g_state.error = 2;
+    g_state.error = g_state.read_failure_error;
     return -1;
   }
   const size_t n = std::min(g_state.ready.size(), static_cast<size_t>(std::max(wanted, 0)));

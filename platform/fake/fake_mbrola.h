@@ -16,6 +16,7 @@ struct FakeMbrolaState {
   std::string database;                    // the only database init_MBR accepts (empty: any)
   std::string failing_line;                // a write_MBR of this line sets an error
   bool fail_read_after_flush = false;      // the first read after a flush fails
+  int read_failure_error = 2;              // what lastError_MBR says after that failure
   bool hold_until_flush = false;           // samples become readable only at the flush
   long max_samples_per_line = -1;          // a cap on the samples of each line (-1: none)
 

@@ -111,10 +111,10 @@ std::vector<ProcessEntry> FakeSystem::ListProcesses() {
   return entries;
 }
 
-std::unique_ptr<FileReplacement> FakeSystem::BeginReplacement(const std::string& path_cp1252,
+std::unique_ptr<FileReplacement> FakeSystem::BeginReplacement(const std::string& path_on_disk,
                                                               bool& disk_full) {
   if (real_ == nullptr) return nullptr;
-  return real_->BeginReplacement(path_cp1252, disk_full);
+  return real_->BeginReplacement(path_on_disk, disk_full);
 }
 
 std::string FakeSystem::MakeUniqueFolder(const std::string& parent_cp1252,

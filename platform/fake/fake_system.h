@@ -41,7 +41,7 @@ class FakeSystem : public System {
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
-  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     bool& disk_full) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;

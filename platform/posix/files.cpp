@@ -19,7 +19,7 @@ namespace {
 class PosixReplacement : public FileReplacement {
  public:
   ~PosixReplacement() override { Abandon(); }
-  bool Begin(const std::string& path_cp1252);
+  bool Begin(const std::string& path_on_disk);
   bool Write(std::string_view bytes) override;
   bool Commit(bool sync) override;
   void Abandon() override;
@@ -31,8 +31,8 @@ class PosixReplacement : public FileReplacement {
   bool disk_full_ = false;
 };
 
-bool PosixReplacement::Begin(const std::string& path_cp1252) {
-  std::string path = NativePath(path_cp1252);
+bool PosixReplacement::Begin(const std::string& path_on_disk) {
+  std::string path = path_on_disk;
   if (path.empty() || path.back() == '/') return false;
   // A file kept as a link elsewhere stays a link: its target is what is replaced.
   struct stat link {};
@@ -115,10 +115,10 @@ void PosixReplacement::Abandon() {
 
 }  // namespace
 
-std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_cp1252,
+std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_on_disk,
                                                                bool& disk_full) {
   auto file = std::make_unique<PosixReplacement>();
-  if (file->Begin(path_cp1252)) return file;
+  if (file->Begin(path_on_disk)) return file;
   disk_full = file->disk_full();
   return nullptr;
 }

@@ -219,11 +219,21 @@ bool Pump(int timeout_ms, const char** data = nullptr, size_t* length = nullptr)
   return true;
 }
 
+// Whether the engine wants the wait over (a key): the process is ended and the synthesis
+// fails as interrupted.
+bool Interrupted() {
+  if (!MbrolaWaitInterrupted()) return false;
+  EndProcess();
+  Fail(kMbrolaInterrupted, "stopped by a key");
+  return true;
+}
+
 // After the process closed its output: reaps it and reports how it ended.
 void FinishProcess() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g.timeout_ms);
   while (g.err >= 0 && std::chrono::steady_clock::now() < deadline) {
     Pump(50);
+    if (Interrupted()) return;
   }
   CloseFd(g.in);
   CloseFd(g.err);
@@ -275,8 +285,8 @@ int init_MBR(const char* database) {
   g.error = kNoError;
   g.error_text.clear();
   g.initialised = false;
-  // The name is a program text (Windows-1252); the file system wants UTF-8.
-  std::string path = database != nullptr ? NativePath(database) : "";
+  // The name is a path as the system gives it (the voice's registry value, a setting).
+  std::string path = database != nullptr ? database : "";
   struct stat st;
   // A voice folder (as Debian installs them, /usr/share/mbrola/br4/) names the voice file of
   // the same name inside it.
@@ -352,7 +362,8 @@ int write_MBR(const char* line) {
     }
     const size_t before = length;
     const size_t audio_before = g.audio.size();
-    Pump(100, &data, &length);
+    Pump(50, &data, &length);
+    if (length > 0 && Interrupted()) break;
     if (length != before || g.audio.size() != audio_before) {
       last_progress = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - last_progress >
@@ -392,7 +403,8 @@ int read_MBR(short* buffer, int wanted) {
       return g.error != kNoError ? -1 : 0;
     }
     const size_t audio_before = g.audio.size();
-    Pump(100);
+    Pump(50);
+    if (Interrupted()) return -1;
     if (g.audio.size() != audio_before) {
       last_progress = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - last_progress >

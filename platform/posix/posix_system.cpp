@@ -73,7 +73,7 @@ bool PosixSystem::QueryRegistryValue(RegistryHive hive, const std::string& key_p
     while (!voice.empty() && voice.back() == '\\') voice.remove_suffix(1);
     const std::string path = MbrolaVoiceFile(voice);
     if (path.empty()) return false;
-    data = ProgramText(path);
+    data = path;
   }
   type = kRegistryString;
   data.push_back('\0');
@@ -83,7 +83,7 @@ bool PosixSystem::QueryRegistryValue(RegistryHive hive, const std::string& key_p
 std::string PosixSystem::ProgramPath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : ProgramText(exe.string());
+  return ec ? std::string() : exe.string();
 }
 
 }  // namespace platform

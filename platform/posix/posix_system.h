@@ -27,7 +27,7 @@ class PosixSystem : public System {
   int WaitProcess(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
   // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
-  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_cp1252,
+  std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     bool& disk_full) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;

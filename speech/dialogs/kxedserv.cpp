@@ -89,14 +89,16 @@ void OpenUrlOrFile(const std::string& word) {
     argv = {program, bare ? "http://" + word : word};
   } else {
     const std::string extension = ExtensionOf(word);
+    const std::string on_disk = platform::NativePath(word);
     // A program is never run from the field: neither by its name nor as an executable file.
-    if (extension == "EXE" || extension == "COM" || !platform::FileExists(word) ||
+    if (extension == "EXE" || extension == "COM" || !platform::FileExists(on_disk) ||
         platform::IsExecutableFile(word)) {
       PlayBeep();
       return;
     }
-    // The file as the system spells it; a name that begins with "-" could be read as an option.
-    const std::string name = platform::MatchFileCase(word);
+    // The file as the system spells it (only letter case differs from the typed name, so it is
+    // a program text again); a name that begins with "-" could be read as an option.
+    const std::string name = platform::ProgramText(platform::MatchFileCase(on_disk));
     const std::string file = name[0] == '-' ? "./" + name : name;
     argv = {extension.empty() ? std::string(kDesktopOpener) : ProgramFor(extension), file};
   }

@@ -2,6 +2,7 @@
 #include "console/profile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -174,6 +175,43 @@ TEST_F(SettingsFolderTest, AppDataSystemBothNeither) {
   EXPECT_EQ(FindFamilySettingsFolder(), user);
   std::filesystem::remove(system_ / "Quilar.ini");
   EXPECT_EQ(FindFamilySettingsFolder(), user);
+}
+
+// A user's file that is there but cannot be read gives way to the installation's, and the
+// reason is kept to be said; a missing one falls back silently, as before.
+TEST_F(SettingsFolderTest, AnUnreadableUserFileGivesWayToTheInstallationsAndSaysWhy) {
+  const std::string user = config_ / "Quilar";
+  system_.Write("Quilar.ini", "[A]\nK=system\n");
+  EXPECT_EQ(FindFamilySettingsFolder(), system_.path());
+  EXPECT_EQ(SettingsFileProblem(), "");
+
+  std::filesystem::create_directories(config_ / "Quilar/Quilar.ini");  // a folder of that name
+  EXPECT_EQ(FindFamilySettingsFolder(), system_.path());
+  EXPECT_NE(SettingsFileProblem().find("\xE9 uma pasta"), std::string::npos);
+  std::filesystem::remove(config_ / "Quilar/Quilar.ini");
+
+  const std::string file = config_.Write("Quilar/Quilar.ini", "[A]\nK=user\n");
+  EXPECT_EQ(FindFamilySettingsFolder(), user);
+  EXPECT_EQ(SettingsFileProblem(), "");
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  // Root reads any file: the unreadable case runs as an ordinary user, in a child process.
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0) {
+          std::filesystem::permissions(config_.path(), std::filesystem::perms::all);
+          std::filesystem::permissions(system_.path(), std::filesystem::perms::all);
+          if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        }
+        const bool system_used = FindFamilySettingsFolder() == system_.path();
+        const std::string problem = SettingsFileProblem();
+        const bool told = problem.find("sem permiss\xE3o de leitura") != std::string::npos &&
+                          problem.find(user) != std::string::npos;
+        _exit(system_used && told &&
+                      ReadProfileString("A", "K", "", FamilySettingsFile(), 80) == "system"
+                  ? 0
+                  : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SettingsFolderTest, NoHomeAtAll) {

@@ -3,7 +3,9 @@
 #
 #   e2e_start PROGRAM       a fresh X server, home and settings folder; the program started
 #                           there and its window found (E2E_DIR, E2E_PID, E2E_WINDOW)
-#   e2e_launch PROGRAM      the program started again in the same server and folders
+#                           (E2E_CONFIG, the settings home: "config", or E2E_CONFIG_NAME)
+#   e2e_setup               e2e_start without the program (files may go in first)
+#   e2e_launch PROGRAM      the program started (again) in the same server and folders
 #   e2e_wait_end SECONDS    waits until the program has ended; false after SECONDS
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
@@ -66,24 +68,32 @@ e2e_poll() {
 e2e_start() {
   local program=$1
   [ -x "$program" ] || e2e_fail "no program at $program"
+  e2e_setup
+  e2e_launch "$program"
+}
+
+# The folders and the X server of e2e_start, without the program: a test may put files in the
+# settings home (E2E_CONFIG) before it starts the program with e2e_launch.
+e2e_setup() {
   e2e_need
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zf-e2e.XXXXXX")
   trap e2e_stop EXIT
-  mkdir -p "$E2E_DIR/home" "$E2E_DIR/config"
+  # The settings home; a test may name it (E2E_CONFIG_NAME) to try a folder of any name.
+  E2E_CONFIG="$E2E_DIR/${E2E_CONFIG_NAME:-config}"
+  mkdir -p "$E2E_DIR/home" "$E2E_CONFIG"
   # The server picks a free display itself and writes its number when it is ready.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
     >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XPID=$!
   e2e_poll 60 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
   export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
-  e2e_launch "$program"
 }
 
 e2e_launch() {
   local program=$1
   (
     cd "$E2E_DIR/home"
-    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_DIR/config" SDL_AUDIODRIVER=disk \
+    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" SDL_AUDIODRIVER=disk \
       SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
       exec "$program"
   ) >>"$E2E_DIR/program.log" 2>&1 &

@@ -207,6 +207,47 @@ TEST_F(DiphoneSynthesizerTest, FoldersWithAccentedNamesAndNumberWords) {
   ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
 }
 
+// Folders keep their bytes from the settings to the file system, whatever their names and
+// lengths: names Windows-1252 cannot hold, a byte that is not UTF-8, a deep install prefix; and
+// the settings home itself may be named so.
+TEST_F(DiphoneSynthesizerTest, FoldersOfAnyNameAndLength) {
+  const struct {
+    std::string on_disk;   // the folder's name
+    std::string settings;  // as the settings file names it
+  } cases[] = {
+      {"\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9", "\xD0\xAE\xD1\x80\xD0\xB8\xD0\xB9"},  // Cyrillic
+      {"s\xE3o", "s\xE3o"},                            // a Latin-1 byte, not UTF-8
+      {"s\xC3\xA3o", "s\xC3\xA3o"},                    // UTF-8, as an editor writes it
+      {std::string(230, 'p'), std::string(230, 'p')},  // deeper than any fixed buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.on_disk.size());
+    CloseDiphoneSynthesizer();
+    const fs::path folder = root_ / c.on_disk;
+    const fs::path home = folder / "config";
+    fs::create_directories(home / "Quilar");
+    fs::copy(root_ / "difones", folder / "difones", fs::copy_options::recursive);
+    fs::copy(root_ / "letras", folder / "letras", fs::copy_options::recursive);
+    Write(folder / "letras/_um.wav", UnitWave(300, 71));
+    {
+      std::ofstream ini(home / "Quilar/Quilar.ini", std::ios::binary);
+      const std::string named = root_.string() + "/" + c.settings;
+      ini << "[TRADUTOR]\nDIRDIFONES=" << named << "/difones\ndirLetras=" << named << "/letras\n";
+    }
+    env.Set("XDG_CONFIG_HOME", home.string());
+    ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
+    EXPECT_EQ(SynthLettersFolder, (folder / "letras").string() + "/");
+    EXPECT_EQ(Speak("[kaza][ /_A]"), (Runs{{10, 900}, {11, 500}, {65, 500}}));
+    audio.ClearRecords();
+    PlayNumberWords("um", false);
+    EXPECT_EQ(ToRuns(Heard()), (Runs{{71, 300}}));
+    CloseDiphoneSynthesizer();
+    fs::remove_all(folder);
+  }
+  env.Set("XDG_CONFIG_HOME", (root_ / "config").string());
+  ASSERT_EQ(OpenDiphoneSynthesizer(), 0);
+}
+
 TEST_F(DiphoneSynthesizerTest, Fallbacks) {
   const struct {
     std::string phonetic;

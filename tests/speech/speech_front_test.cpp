@@ -115,6 +115,29 @@ TEST_F(SpeechFrontTest, LettersGoToTheSynthesizerAndTheColonOfAnAddressHasNoPaus
   EXPECT_EQ(Heard(), (Trace{"_104", "_116", "_112", "_58", "_47", "_47"}));
 }
 
+// The letter rules take 999 characters at a time: a longer run is cut at a blank, so every
+// word reaches the synthesizer whole (6-letter slices of 999 would split the 167th "casas").
+std::vector<std::string> g_units;
+void RecordUnit(const std::string& name, bool) { g_units.push_back(name); }
+
+TEST_F(SpeechFrontTest, ALongLetterRunIsCutBetweenWords) {
+  if (!std::filesystem::exists(difones_ + "/DIFONES2.IND")) GTEST_SKIP() << "no voice data built";
+  Start();
+  SetDiphoneRequestHook(RecordUnit);
+  g_units.clear();
+  SpeakText("casas");
+  const std::vector<std::string> word = g_units;
+  ASSERT_FALSE(word.empty());
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += "casas ";
+  g_units.clear();
+  SpeakText(text);
+  SetDiphoneRequestHook(nullptr);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 250; ++i) expected.insert(expected.end(), word.begin(), word.end());
+  EXPECT_EQ(g_units, expected);
+}
+
 TEST_F(SpeechFrontTest, PunctuationPausesOnlyBeforeABlank) {
   Start();
   const uint64_t t0 = clock.total_slept();
@@ -249,6 +272,30 @@ TEST_F(SpeechFrontTest, ThePortugueseEngineSpeaksThroughTheFacade) {
   TakeAllKeys();
   ShutdownSpeech();
   EXPECT_FALSE(SpeechEngineOpen);
+  platform::RemoveFakeMbrola();
+}
+
+// A synthesizer that fails is not waited for again on every text: the user hears why once,
+// and the family voice speaks this text and the ones after it.
+TEST_F(SpeechFrontTest, AFailingSynthesizerGivesWayToTheFamilyVoiceOnce) {
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  WriteSettings("SAPI=S\n", "[SERVFALA]\nTIPOSAPI=3\n");
+  LoadCorvaSettings();
+  Start();
+  ASSERT_TRUE(SpeechEngineOpen);
+  mbrola.fail_read_after_flush = true;
+  SpeakText("Bom dia.");
+  EXPECT_FALSE(SpeechEngineOpen);
+  ASSERT_FALSE(audio.blocks().empty());
+  EXPECT_EQ(audio.blocks().back().format.rate, 11025u);  // the family voice
+  const size_t lines = mbrola.lines.size();
+  audio.ClearRecords();
+  SpeakText("casa");
+  EXPECT_EQ(mbrola.lines.size(), lines);  // the engine is asked no more
+  ASSERT_FALSE(audio.blocks().empty());
+  EXPECT_EQ(audio.blocks().back().format.rate, 11025u);
+  ShutdownSpeech();
   platform::RemoveFakeMbrola();
 }
 

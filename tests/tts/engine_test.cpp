@@ -203,6 +203,17 @@ TEST_F(EngineTest, ErrorsMakeTheResultFalseButTheRestIsSent) {
   EXPECT_TRUE(SpeakTtsText("casa"));
 }
 
+// A read that fails while MBROLA reports no error is no failure of the text.
+TEST_F(EngineTest, AFailedReadWithoutAnErrorIsNoFailure) {
+  ASSERT_TRUE(Open());
+  fake_->fail_read_after_flush = true;
+  fake_->read_failure_error = 0;
+  EXPECT_TRUE(SpeakTtsText("casa"));
+  fake_->fail_read_after_flush = true;
+  fake_->read_failure_error = 2;
+  EXPECT_FALSE(SpeakTtsText("casa"));
+}
+
 TEST_F(EngineTest, NothingPendingMeansNoPlay) {
   ASSERT_TRUE(Open());
   // Every sample waits for the flush, and the read after it fails: nothing is pending.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,45 @@ class IntegrationTest : public zf_test::WaveFixture {
   platform::FakeSystem system_;
   platform::System* previous_system_ = nullptr;
 };
+
+// A synthesizer that stalls, with the real mbrola bridge: a key ends the wait at once, the text
+// is abandoned quietly, and that is no failure of the engine.
+class StalledMbrolaTest : public zf_test::WaveFixture {
+ protected:
+  void SetUp() override {
+    WaveFixture::SetUp();
+    previous_system_ = platform::SetSystem(&system_);
+    platform::SetMbrolaProgramPath(ZF_MISBEHAVING_MBROLA);
+    platform::SetMbrolaProgramTimeout(60000);  // only a key can end the wait in time
+    platform::SetMbrola(&platform::MbrolaProgram());
+    SetProsodyMessageHandler(tts_test::RecordMessage);
+    InitializeTtsEngine();
+  }
+  void TearDown() override {
+    unsetenv("ZF_FAKE_MBROLA_MODE");
+    CloseTtsEngine();
+    platform::SetMbrola(nullptr);
+    platform::SetMbrolaProgramTimeout(20000);
+    platform::SetMbrolaProgramPath("/usr/bin/mbrola");
+    platform::SetSystem(previous_system_);
+    WaveFixture::TearDown();
+  }
+  platform::FakeSystem system_;
+  platform::System* previous_system_ = nullptr;
+};
+
+TEST_F(StalledMbrolaTest, AKeyEndsTheWaitAtOnce) {
+  const std::string voice = tts_test::TempPath("stalled-voice");
+  std::ofstream(voice, std::ios::binary) << "VOICE!";
+  const std::string d = tts_test::DataFolder();
+  ASSERT_TRUE(OpenTtsEngine(voice, d + "portug.nrl", d + "portug.exc", d + "portug.abr",
+                            d + "portug.pro", d + "portug.dfn"));
+  setenv("ZF_FAKE_MBROLA_MODE", "hang", 1);
+  ws.TypeText("k");
+  EXPECT_TRUE(SpeakTtsText("Bom dia a todos."));
+  EXPECT_TRUE(audio.blocks().empty());
+  EXPECT_EQ(KeyQueueCount(), 1);  // the key stays for whoever asked
+}
 
 const char kSentence[] =
     "O engenheiro chegou \xE0s tr\xEAs horas da tarde, e todos ficaram contentes com a not\xED"

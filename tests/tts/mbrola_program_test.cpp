@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/mbrola.h"
 #include "tests/tts/tts_support.h"
 #include "tts/mbrola.h"
 
@@ -112,14 +113,16 @@ TEST_F(MbrolaProgramTest, ResetKillsAndReapsARunningProcess) {
 
 // A process that crashes, or that stops making progress, shows as a failed read and an error,
 // never as a hang; it is reaped either way.
+// Only the hanging process meets the short no-progress limit: one that works is never judged
+// by it, however loaded the machine.
 TEST_F(MbrolaProgramTest, CrashAndHangAreReportedNotWaitedFor) {
   platform::SetMbrolaProgramPath(ZF_MISBEHAVING_MBROLA);
-  platform::SetMbrolaProgramTimeout(300);
   ASSERT_TRUE(LoadMbrola());
   ASSERT_EQ(init_MBR(Database().c_str()), 0);
   static short buffer[16000];
   for (const char* mode : {"crash", "hang"}) {
     setenv("ZF_FAKE_MBROLA_MODE", mode, 1);
+    platform::SetMbrolaProgramTimeout(std::string(mode) == "hang" ? 300 : 20000);
     reset_MBR();
     ASSERT_EQ(write_MBR("a 100\r\n"), 0);
     flush_MBR();
@@ -131,6 +134,7 @@ TEST_F(MbrolaProgramTest, CrashAndHangAreReportedNotWaitedFor) {
     EXPECT_TRUE(NoChildLeft()) << mode;
   }
   unsetenv("ZF_FAKE_MBROLA_MODE");
+  platform::SetMbrolaProgramTimeout(20000);
   reset_MBR();
   ASSERT_EQ(write_MBR("a 1000\r\n"), 0);
   flush_MBR();
@@ -138,6 +142,35 @@ TEST_F(MbrolaProgramTest, CrashAndHangAreReportedNotWaitedFor) {
   EXPECT_EQ(read_MBR(buffer, 16000), 0);
   EXPECT_EQ(lastError_MBR(), 0);
   platform::SetMbrolaProgramTimeout(20000);
+}
+
+// The engine's wait test (a key) ends a wait for a stalled synthesizer at once: the process
+// is killed and reaped, the read fails as interrupted, not as timed out.
+int g_wait_tests = 0;
+bool InterruptOnThirdAsk() { return ++g_wait_tests >= 3; }
+
+TEST_F(MbrolaProgramTest, TheWaitTestStopsAStalledSynthesizer) {
+  platform::SetMbrolaProgramPath(ZF_MISBEHAVING_MBROLA);
+  platform::SetMbrolaProgramTimeout(60000);  // far longer than the test may take
+  ASSERT_TRUE(LoadMbrola());
+  ASSERT_EQ(init_MBR(Database().c_str()), 0);
+  setenv("ZF_FAKE_MBROLA_MODE", "hang", 1);
+  reset_MBR();
+  ASSERT_EQ(write_MBR("a 100\r\n"), 0);
+  flush_MBR();
+  g_wait_tests = 0;
+  platform::SetMbrolaWaitTest(&InterruptOnThirdAsk);
+  static short buffer[16000];
+  int n;
+  while ((n = read_MBR(buffer, 16000)) > 0) {
+  }
+  platform::SetMbrolaWaitTest(nullptr);
+  unsetenv("ZF_FAKE_MBROLA_MODE");
+  platform::SetMbrolaProgramTimeout(20000);
+  EXPECT_LT(n, 0);
+  EXPECT_EQ(lastError_MBR(), platform::kMbrolaInterrupted);
+  EXPECT_EQ(g_wait_tests, 3);
+  EXPECT_TRUE(NoChildLeft());
 }
 
 TEST_F(MbrolaProgramTest, AFailingProcessShowsInTheReadAndTheError) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "platform/cp1252.h"
@@ -203,6 +204,19 @@ TEST_F(ProsodyTest, PhoLines) {
   EXPECT_EQ(lines[1].substr(0, 4), "a 7 ");
   const int hz = std::stoi(lines[1].substr(lines[1].rfind(' ') + 1));
   EXPECT_GT(hz, 0);
+  // Huge factors are clamped, never converted out of range: the longest duration and the
+  // highest pitch a line may say, not a wrapped or negative number.
+  for (const double factor : {1e300, std::numeric_limits<double>::infinity()}) {
+    lines = GeneratePhoLines({";555|a", ">a", ""}, factor, factor);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "a 21474836 80 21474836") << factor;
+  }
+  // A token as long as a line of MBROLA's makes a comment line cut short; the word still
+  // counts as long for the shortening of its phonemes.
+  lines = GeneratePhoLines({";555|" + std::string(2000, 'b'), "a", ""}, 1.0, 1.0);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], ";" + std::string(kMaxCommentLine - 1, 'b'));
+  EXPECT_EQ(lines[1], "a 80 50 230");
   // Patterns that are not digits give no point; a stress mark alone gives no line.
   lines = GeneratePhoLines({";5x5|ab", ">", "a", "b", ""}, 1.0, 1.0);
   EXPECT_EQ(lines, (TextLines{";ab", "a 145", "b 116 50 230", ""}));
