@@ -9,8 +9,10 @@
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
 #include "app/zfdiscos.h"
+#include "app/zfdvdconv.h"
 #include "app/zfinfo.h"
 #include "app/zfmsg.h"
+#include "app/zfsplit.h"
 #include "app/zfutils.h"
 #include "app/zfvars.h"
 #include "console/kxcrt.h"
@@ -68,11 +70,6 @@ void WarnAboutSpeech() {
         "Aviso: o motor de fala configurado não abriu (o MBROLA e a voz br4 estão "
         "instalados?); a fala usa o sintetizador próprio."));
   }
-}
-
-// A main-menu key whose operation this build does not have yet.
-void SayNotYetAvailable() {
-  WriteLineAndSpeak(platform::Utf8ToCp1252("Opção ainda não disponível."));
 }
 
 }  // namespace
@@ -157,7 +154,7 @@ void HandleMainMenuKey() {
       ConvertFolder();
       break;
     case 'F':
-      SayNotYetAvailable();  // ConvertVideoDisc: a video DVD to another format
+      ConvertVideoDisc();
       break;
     case 'G':
       while (RunDiscMenu()) {
@@ -170,10 +167,10 @@ void HandleMainMenuKey() {
       AskAndSaveConfig(ConfigFilePath);  // a failed save has been said; the menu goes on
       break;
     case 'R':
-      SayNotYetAvailable();  // CaptureStream: a stream into a file
+      CaptureStream();
       break;
     case 'S':
-      SayNotYetAvailable();  // SplitFile: a part of a file between two times
+      SplitFile();
       break;
     case kEscape:
       ConfirmEnd();

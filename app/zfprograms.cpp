@@ -154,5 +154,12 @@ std::vector<std::string> PlayerCommand(const std::string& file_on_disk) {
 }
 
 std::vector<std::string> ListenerCommand(const std::string& address) {
-  return {platform::NativePath(FfplayPath), "-loglevel", "quiet", address};
+  return {platform::NativePath(FfplayPath), "-nodisp", "-autoexit", "-loglevel", "quiet", address};
+}
+
+std::vector<std::string> MediaCheckCommand(const std::string& file_on_disk) {
+  std::vector<std::string> argv = ConverterCommand();
+  AppendConverterInput(argv, file_on_disk);
+  argv.insert(argv.end(), {"-map", "0:v?", "-map", "0:a?", "-t", "1", "-f", "null", "-"});
+  return argv;
 }

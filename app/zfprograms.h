@@ -51,7 +51,11 @@ std::vector<std::string> CaptureArguments(const std::string& address, const std:
 
 // The player for a file: it ends by itself when the media ends, and says nothing.
 std::vector<std::string> PlayerCommand(const std::string& file_on_disk);
-// The player listening to a stream while it is captured.
+// The player listening to a stream while it is captured: sound only, ending with the stream.
 std::vector<std::string> ListenerCommand(const std::string& address);
+
+// The converter reading the first second of a file's pictures and sound and throwing them
+// away: it ends with status 0 only when the file holds media it can decode.
+std::vector<std::string> MediaCheckCommand(const std::string& file_on_disk);
 
 #endif  // ZENTAFLUX_APP_ZFPROGRAMS_H_

@@ -186,6 +186,17 @@ platform::ProcessId StartBackgroundProgram(const std::vector<std::string>& argv)
   return pid;
 }
 
+bool IsReadableMedia(const std::string& file_on_disk) {
+  if (GetFileSizeBytes(file_on_disk) <= 0) return false;
+  const platform::ProcessId pid = Start(MediaCheckCommand(file_on_disk));
+  if (pid == 0) return false;
+  Track(pid, {});
+  while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) PauseMilliseconds(0);
+  const int status = platform::WaitProcess(pid);
+  Untrack(pid);
+  return status == 0;
+}
+
 int64_t GetFileSizeBytes(const std::string& path_on_disk) {
   std::error_code ec;
   if (path_on_disk.empty()) return -1;

@@ -50,6 +50,10 @@ void StopProgram(platform::ProcessId pid);
 // stopped with StopProgram, or when the program ends. 0 when it could not start.
 platform::ProcessId StartBackgroundProgram(const std::vector<std::string>& argv);
 
+// Whether the file holds media the converter can decode (MediaCheckCommand), waiting for it
+// while window messages are dispatched; an empty or missing file does not.
+bool IsReadableMedia(const std::string& file_on_disk);
+
 // The file's size in bytes, or -1 when it cannot be read.
 int64_t GetFileSizeBytes(const std::string& path_on_disk);
 

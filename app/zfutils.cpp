@@ -206,6 +206,15 @@ bool RefuseSameFile(const std::string& input_on_disk, const std::string& output_
   return true;
 }
 
+bool CheckPlainFileName(const std::string& name) {
+  if (name.find(platform::kPathSeparator) == std::string::npos) return true;
+  WriteLineAndSpeak(
+      "O nome do arquivo n\xE3o pode conter uma barra; ele ser\xE1 salvo no diret\xF3rio de "
+      "sa\xED"
+      "da.");
+  return false;
+}
+
 std::string FormatGeneralFloat(double value) {
   if (value == 0 || !std::isfinite(value)) return "0";
   char buffer[64];

@@ -66,6 +66,10 @@ bool IsSameFile(const std::string& first_on_disk, const std::string& second_on_d
 // true.
 bool RefuseSameFile(const std::string& input_on_disk, const std::string& output_on_disk);
 
+// A name typed for a file that goes into the output folder: true when it holds no folder; a
+// name with "/" is refused with a word and gives false.
+bool CheckPlainFileName(const std::string& name);
+
 // A number as the run time's general floating-point text: up to 15 significant digits, a comma
 // for the decimal separator (the program speaks Brazilian Portuguese), the exponent form below
 // 0,00001 and from 1E15 ("4,76837158203125", "0,5", "1,5E-6").

@@ -21,6 +21,14 @@ bool ReplacementFile::Write(std::string_view bytes) {
   return ok;
 }
 
+AppendResult ReplacementFile::AppendFile(const std::string& source_on_disk,
+                                         const std::function<void()>& between_pieces) {
+  if (!file_) return AppendResult::kWriteFailed;
+  const AppendResult result = file_->AppendFile(source_on_disk, between_pieces);
+  if (result == AppendResult::kWriteFailed) disk_full_ = file_->disk_full();
+  return result;
+}
+
 bool ReplacementFile::Commit(bool sync) {
   if (!file_) return false;
   const bool ok = file_->Commit(sync);

@@ -5,6 +5,7 @@
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,12 +14,22 @@
 
 namespace platform {
 
+// How appending a whole file went.
+enum class AppendResult {
+  kAppended,     // every byte of it
+  kMissing,      // there is no such file: nothing was appended
+  kReadFailed,   // it could not be opened or read to its end
+  kWriteFailed,  // what was read could not all be written
+};
+
 // A backend's side of one file being replaced (System::BeginReplacement makes it): the
 // temporary file, written, then renamed over the target or removed.
 class FileReplacement {
  public:
   virtual ~FileReplacement() = default;
   virtual bool Write(std::string_view bytes) = 0;
+  virtual AppendResult AppendFile(const std::string& source_on_disk,
+                                  const std::function<void()>& between_pieces) = 0;
   virtual bool Commit(bool sync) = 0;
   virtual void Abandon() = 0;
   virtual bool disk_full() const = 0;
@@ -40,6 +51,11 @@ class ReplacementFile {
   bool BeginOnDisk(const std::string& path_on_disk);
   // Appends bytes; false when they could not all be written (the disk full, a failing disk).
   bool Write(std::string_view bytes);
+  // Appends the whole file `source_on_disk` (a path as the system knows it), copied by the
+  // system itself where it can (as cat does), else read and written in pieces.
+  // `between_pieces`, when given, is called every few mebibytes (to keep a window answering).
+  AppendResult AppendFile(const std::string& source_on_disk,
+                          const std::function<void()>& between_pieces = nullptr);
   // Closes the file and renames it over `path`; with `sync` it is on the disk first. False
   // (and the temporary file removed, the old file untouched) on any failure.
   bool Commit(bool sync);

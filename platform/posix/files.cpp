@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/posix/posix_system.h"
@@ -21,6 +22,8 @@ class PosixReplacement : public FileReplacement {
   ~PosixReplacement() override { Abandon(); }
   bool Begin(const std::string& path_on_disk);
   bool Write(std::string_view bytes) override;
+  AppendResult AppendFile(const std::string& source_on_disk,
+                          const std::function<void()>& between_pieces) override;
   bool Commit(bool sync) override;
   void Abandon() override;
   bool disk_full() const override { return disk_full_; }
@@ -75,6 +78,60 @@ bool PosixReplacement::Write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+AppendResult PosixReplacement::AppendFile(const std::string& source_on_disk,
+                                          const std::function<void()>& between_pieces) {
+  if (fd_ < 0) return AppendResult::kWriteFailed;
+  const int in = open(source_on_disk.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT ? AppendResult::kMissing : AppendResult::kReadFailed;
+  constexpr size_t kPiece = 8 << 20;
+  constexpr size_t kBlock = 128 << 10;
+  AppendResult result = AppendResult::kAppended;
+  // The kernel's copy spares passing every byte through this process; between two file
+  // systems, or where a file system cannot, plain reads and writes (of cat's size) go on from
+  // where it stopped.
+  bool kernel_copy = true;
+  std::unique_ptr<char[]> block;
+  size_t since_call = 0;
+  for (;;) {
+    if (since_call >= kPiece) {
+      since_call = 0;
+      if (between_pieces) between_pieces();
+    }
+    if (kernel_copy) {
+      const ssize_t n = copy_file_range(in, nullptr, fd_, nullptr, kPiece, 0);
+      if (n > 0) {
+        since_call += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+        disk_full_ = errno != EFBIG;
+        result = AppendResult::kWriteFailed;
+        break;
+      }
+      // At the end it gives 0, and so does a file system that will not copy (a file whose
+      // size says 0, as in /proc): the plain reads below tell which.
+      kernel_copy = false;
+      block = std::make_unique<char[]>(kBlock);
+      continue;
+    }
+    const ssize_t n = read(in, block.get(), kBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = AppendResult::kReadFailed;
+      break;
+    }
+    if (n == 0) break;
+    if (!Write(std::string_view(block.get(), static_cast<size_t>(n)))) {
+      result = AppendResult::kWriteFailed;
+      break;
+    }
+    since_call += static_cast<size_t>(n);
+  }
+  close(in);
+  return result;
 }
 
 bool PosixReplacement::Commit(bool sync) {

@@ -6,17 +6,17 @@
 #include "app/zfcfg.h"
 #include "app/zfmain.h"
 #include "app/zfvars.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/disc_fixture.h"
 
 namespace zf_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class MainMenuTest : public AppFixture {
+class MainMenuTest : public DiscFixture {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
+    DiscFixture::SetUp();
     if (IsSkipped()) return;
     InitializeConfig();
     ffmpeg_ = WriteFile("bin/ffmpeg", {'#'});
@@ -30,7 +30,7 @@ class MainMenuTest : public AppFixture {
     FinalizeWaveOutput();
     InitializeWaveOutput();
     FinalizeConfig();
-    AppFixture::TearDown();
+    DiscFixture::TearDown();
   }
   // The application's settings with the built recordings and the test's programs; `more`
   // comes first, so that it wins over these.
@@ -175,12 +175,14 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
   const std::string credits =
       "text:Cr\xE9"
       "ditos";
+  // Every key has its operation: none says it is missing.
   const std::string not_yet = "text:Op\xE7\xE3o ainda n\xE3o dispon\xEDvel.";
   Enter().Type(" 1x<").Key(platform::VK_F1 + 1);  // F2
   // C and D start their dialogues, given up at once: ESC in the file name; ESC in the folder
   // name, then in the favourites offered for an empty one.
   Type("c").Esc().Type("D").Esc().Esc();
-  Type("f").Type("g").Type("r").Type("s");
+  // F finds no drive; R and S are given up at once: ESC in the address, ESC in the file name.
+  Type("f").Type("g").Type("r").Esc().Type("s").Esc();
   // The arrow that opens the pop-up leaves it on item 1.
   Key(platform::VK_DOWN).Esc();                                     // the pop-up left
   Key(platform::VK_UP).Key(platform::VK_DOWN).Enter().Esc().Esc();  // item 2: D
@@ -214,11 +216,11 @@ TEST_F(MainMenuTest, EachKeyOfTheMenu) {
                          q,  // < and F2: the credits
                          file_given_up,
                          folder_given_up,  // C D
-                         not_yet_pass,     // F
+                         q,                // F: no drive (said in words)
                          // G: the disc menu, which only warns where the burner is missing
                          {"wave:ZFQUOP", "wave:ZFDISCOS"},
-                         not_yet_pass,
-                         not_yet_pass,                    // R S
+                         {"wave:ZFQUOP", "wave:ZFCS1", "wave:ZFCS2", "wave:ZFDESIST"},  // R
+                         {"wave:ZFQUOP", "wave:ZFDESIST"},                              // S
                          q,                               // the pop-up left with ESC
                          folder_given_up,                 // item 2
                          q,                               // item 9: the credits

@@ -88,7 +88,11 @@ TEST_F(ProgramsTest, EveryOperationHasItsVector) {
   EXPECT_EQ(PlayerCommand("/s/faixa.mp3"),
             (Args{"/usr/bin/ffplay", "-autoexit", "-loglevel", "quiet", "/s/faixa.mp3"}));
   EXPECT_EQ(ListenerCommand("http://radio.example/fluxo"),
-            (Args{"/usr/bin/ffplay", "-loglevel", "quiet", "http://radio.example/fluxo"}));
+            (Args{"/usr/bin/ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet",
+                  "http://radio.example/fluxo"}));
+  EXPECT_EQ(MediaCheckCommand("/s/radio.mp3"),
+            Joined(converter, {"-i", "/s/radio.mp3", "-map", "0:v?", "-map", "0:a?", "-t", "1",
+                               "-f", "null", "-"}));
 }
 
 TEST_F(ProgramsTest, FilesAreAbsoluteSoThatNoNameReadsAsAnOption) {

@@ -1,0 +1,53 @@
+// Shared by the tests that make media with the real converter and read it back: running a
+// command, what ffprobe says of a file, and a file's bytes.
+#ifndef ZENTAFLUX_TESTS_APP_MEDIA_TOOLS_H_
+#define ZENTAFLUX_TESTS_APP_MEDIA_TOOLS_H_
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace zf_test {
+
+// Runs a command line of the test's own (never user text) and gives its exit status.
+inline int Shell(const std::string& command_line) {
+  const int status = std::system(command_line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first line that `ffprobe -v error <query> FILE` prints; empty when it reads nothing.
+inline std::string ProbeLine(const std::string& query, const std::string& file) {
+  const std::string command = "ffprobe -v error " + query + " '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  char line[512] = {};
+  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  std::string text = got ? line : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// The media's duration in seconds as ffprobe reads it; -1 when it cannot.
+inline double ProbeDuration(const std::string& file) {
+  const std::string line = ProbeLine("-show_entries format=duration -of csv=p=0", file);
+  return line.empty() ? -1 : std::atof(line.c_str());
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool HaveConverterTools() {
+  return std::filesystem::exists("/usr/bin/ffmpeg") && std::filesystem::exists("/usr/bin/ffprobe");
+}
+
+}  // namespace zf_test
+
+#endif  // ZENTAFLUX_TESTS_APP_MEDIA_TOOLS_H_
