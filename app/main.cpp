@@ -1,8 +1,9 @@
 // The program's entry: installs the platform's window system, sound device, system services,
-// optical drives and MBROLA, then runs the application.
+// optical drives, MBROLA and the voices, then runs the application.
 #include <iostream>
 
 #include "app/zfmain.h"
+#include "platform/espeak/espeak_voices.h"
 #include "platform/posix/mbrola_program.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_system.h"
@@ -31,6 +32,8 @@ int main() {
   platform::SetAudioSystem(&audio_system);
   platform::PosixDriveSystem drive_system;
   platform::SetDriveSystem(&drive_system);
+  platform::EspeakVoiceSystem voices;
+  platform::SetVoiceSystem(&voices);
   g_audio_system = &audio_system;
   SoundDeviceMissing = &NoRealSoundDevice;
   MainBlock();

@@ -66,9 +66,12 @@ void WarnAboutSpeech() {
   }
   const std::string sapi = ReadFamilySetting("TRADUTOR", "SAPI");
   if (!sapi.empty() && platform::UpperAscii(sapi[0]) != 'N' && !SpeechEngineOpen) {
+    const bool portuguese = EngineKindOf(ConfiguredEngineType) == SpeechEngineKind::kPortuguese;
     WriteLineAndSpeak(platform::Utf8ToCp1252(
-        "Aviso: o motor de fala configurado não abriu (o MBROLA e a voz br4 estão "
-        "instalados?); a fala usa o sintetizador próprio."));
+        portuguese ? "Aviso: o motor de fala configurado não abriu (o MBROLA e a voz br4 estão "
+                     "instalados?); a fala usa o sintetizador próprio."
+                   : "Aviso: o motor de fala configurado não abriu (o espeak-ng e a voz de "
+                     "número VOZ estão instalados?); a fala usa o sintetizador próprio."));
   }
 }
 

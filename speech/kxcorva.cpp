@@ -2,6 +2,7 @@
 // so that a caller waiting for the next window message polls again.
 #include "speech/kxcorva.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "console/kxcrt.h"
@@ -17,13 +18,12 @@ CorvaPaths CorvaSettings;
 
 namespace {
 
-bool g_failed = false;
+// The engine's factors are kept where it still speaks: a duration factor of 0 or below, or a
+// pitch factor of 0 or below (pitch -11 and lower), would give it nothing to say.
+constexpr double kMinDurationFactor = 0.1, kMaxDurationFactor = 3.0;
+constexpr double kMinPitchFactor = 0.25, kMaxPitchFactor = 3.0;
 
-void PostWakeUp() {
-  if (ConsoleWindow != 0) {
-    platform::Windows().PostMessage(ConsoleWindow, SpeechWakeUpMessage, 0, 0);
-  }
-}
+bool g_failed = false;
 
 // The engine's complaints about its prosody file, shown as a message the user must confirm.
 void ShowEngineMessage(const std::string& text) {
@@ -68,14 +68,15 @@ bool OpenCorvaEngine(int32_t, int32_t rate, int32_t pitch, const std::string& ou
   const CorvaPaths& p = CorvaSettings;
   const bool result =
       OpenTtsEngine(p.database, p.rules, p.exceptions, p.abbreviations, p.prosody, p.diphone_list);
-  SetTtsProsodyFactors(0.8 - rate / 15.0, (pitch + 11) / 11.0);
+  SetTtsProsodyFactors(std::clamp(0.8 - rate / 15.0, kMinDurationFactor, kMaxDurationFactor),
+                       std::clamp((pitch + 11) / 11.0, kMinPitchFactor, kMaxPitchFactor));
   return result;
 }
 
 void SpeakCorva(const std::string& text) {
   // A key that stopped the text is no failure: the engine answers true for it.
   if (!SpeakTtsText(text)) g_failed = true;
-  PostWakeUp();
+  PostSpeechWakeUp();
 }
 
 bool IsCorvaSpeaking() {
@@ -86,13 +87,13 @@ bool IsCorvaSpeaking() {
   }
   // While the engine's audio plays, each finished block already wakes a waiting caller; a
   // wake-up posted then would make every wait for the end of speech spin.
-  if (!busy) PostWakeUp();
+  if (!busy) PostSpeechWakeUp();
   return busy;
 }
 
 void StopCorva() {
   StopTtsSpeech();
-  PostWakeUp();
+  PostSpeechWakeUp();
 }
 
 bool CorvaEngineFailed() { return g_failed; }

@@ -20,6 +20,7 @@
 uint8_t WaveStopOnKey = 1;
 uint8_t WaveQuickMode = 0;
 uint8_t WaveCutMode = 0;
+WaveFeeder WaveFeederHook;
 
 namespace {
 
@@ -201,6 +202,7 @@ void HandleWaveOutDone(platform::WindowHandle window, platform::WParam device,
     if (!std::cin) std::cin.clear();
   }
   if (g_queued > 0) --g_queued;
+  if (WaveFeederHook.block_done != nullptr) WaveFeederHook.block_done();
 }
 
 uint16_t PlayPcmData(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t bits,
@@ -351,7 +353,11 @@ bool IsWavePlaying() {
 
 void StopWavePlayback() {
   if (g_device == 0) return;
-  if (g_queued > 0) platform::Audio().Reset(g_device);
+  if (g_queued > 0) {
+    // Told first, so that the blocks given back do not make the feeder queue more.
+    if (WaveFeederHook.stopped != nullptr) WaveFeederHook.stopped();
+    platform::Audio().Reset(g_device);
+  }
   PumpAllMessages();
 #if ZF_CLASSIC
   platform::Audio().Close(g_device);
@@ -359,6 +365,10 @@ void StopWavePlayback() {
   PumpAllMessages();
 #endif
 }
+
+int32_t QueuedWaveBlocks() { return g_queued; }
+
+int32_t WaveBlockLimit() { return g_block_limit; }
 
 void InitializeWaveOutput() {
   WaveStopOnKey = 1;

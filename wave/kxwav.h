@@ -39,6 +39,19 @@ int32_t PlayWaveFile(const std::string& file_name);
 bool IsWavePlaying();
 void StopWavePlayback();
 
+// A source that feeds the wave output piece by piece and goes on while the program waits
+// elsewhere (the SAPI voices): `block_done` runs after each block the device gave back, from
+// whichever wait dispatched the message, so that it can queue its next piece; `stopped` runs when
+// StopWavePlayback drops blocks that were still queued, so that it drops the rest of its sound.
+struct WaveFeeder {
+  void (*block_done)() = nullptr;
+  void (*stopped)() = nullptr;
+};
+extern WaveFeeder WaveFeederHook;
+// Blocks written to the device and not yet given back, and how many may be.
+int32_t QueuedWaveBlocks();
+int32_t WaveBlockLimit();
+
 void InitializeWaveOutput();
 void FinalizeWaveOutput();
 

@@ -1,8 +1,10 @@
 # The end-to-end harness: runs the real program under a private X server and talks to it as a
 # user would. Sourced by each tests/e2e/*_test.sh; see tests/e2e/README.md.
 #
-#   e2e_start PROGRAM       a fresh X server, home and settings folder; the program started
-#                           there and its window found (E2E_DIR, E2E_PID, E2E_WINDOW)
+#   e2e_start PROGRAM [SETTINGS]
+#                           a fresh X server, home and settings folder (SETTINGS, a file, as
+#                           the user's Quilar.ini when given); the program started there and its
+#                           window found (E2E_DIR, E2E_PID, E2E_WINDOW)
 #                           (E2E_CONFIG, the settings home: "config", or E2E_CONFIG_NAME)
 #   e2e_setup               e2e_start without the program (files may go in first)
 #   e2e_launch PROGRAM      the program started (again) in the same server and folders
@@ -15,6 +17,7 @@
 #                           waits until `CMP` (a function given the clipboard as $1) succeeds,
 #                           repeating the keys STEP every few seconds meanwhile; fails after
 #                           TIMEOUT seconds
+#   e2e_sound_level         prints the loudest sample (0..32768) of the sound played so far
 #   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
 # Everything started is ended by its process id when the test ends, however it ends.
 set -euo pipefail
@@ -66,9 +69,13 @@ e2e_poll() {
 }
 
 e2e_start() {
-  local program=$1
+  local program=$1 settings=${2:-}
   [ -x "$program" ] || e2e_fail "no program at $program"
   e2e_setup
+  if [ -n "$settings" ]; then
+    mkdir -p "$E2E_CONFIG/Quilar"
+    cp "$settings" "$E2E_CONFIG/Quilar/Quilar.ini"
+  fi
   e2e_launch "$program"
 }
 
@@ -120,6 +127,13 @@ e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 e2e_type() { xdotool type --window "$E2E_WINDOW" --delay 60 -- "$1"; }
 
 e2e_key() { xdotool key --window "$E2E_WINDOW" --delay 100 "$@"; }
+
+# SDL's disk driver writes 16-bit signed samples.
+e2e_sound_level() {
+  [ -s "$E2E_DIR/sound.raw" ] || { echo 0; return; }
+  od -An -v -td2 -w2 "$E2E_DIR/sound.raw" |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > max) max = v } END { print max + 0 }'
+}
 
 e2e_clipboard() {
   timeout 10 xclip -o -selection clipboard 2>/dev/null | iconv -f UTF-8 -t CP1252 2>/dev/null ||

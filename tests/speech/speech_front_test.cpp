@@ -1,11 +1,14 @@
 // The speech front on the fake sound device: what SpeakText and the other entry points play,
 // as a trace of recording names decoded from the blocks the device was given.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/fake/fake_mbrola.h"
+#include "platform/fake/fake_voice.h"
 #include "speech/kxcorva.h"
 #include "speech/kxfala.h"
 #include "speech/kxsapi.h"
@@ -273,6 +276,108 @@ TEST_F(SpeechFrontTest, ThePortugueseEngineSpeaksThroughTheFacade) {
   ShutdownSpeech();
   EXPECT_FALSE(SpeechEngineOpen);
   platform::RemoveFakeMbrola();
+}
+
+// The durations and the pitch values of MBROLA's phoneme lines, each summed.
+std::pair<double, double> DurationsAndPitches(const std::vector<std::string>& lines) {
+  double durations = 0, pitches = 0;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string phoneme;
+    double value = 0;
+    if (!(fields >> phoneme) || phoneme[0] == ';' || phoneme[0] == '#') continue;
+    if (fields >> value) durations += value;
+    for (double position = 0; fields >> position >> value;) pitches += value;
+  }
+  return {durations, pitches};
+}
+
+TEST_F(SpeechFrontTest, ThePortugueseEnginesFactorsAreBounded) {
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  LoadCorvaSettings();
+  auto spoken_with = [&](int32_t rate, int32_t pitch) {
+    mbrola.lines.clear();
+    EXPECT_TRUE(OpenCorvaEngine(1, rate, pitch, ""));
+    SpeakCorva("Bom dia a todos.");
+    CloseCorvaEngine();
+    return DurationsAndPitches(mbrola.lines);
+  };
+  const auto normal = spoken_with(0, 0);
+  ASSERT_GT(normal.first, 0);
+  ASSERT_GT(normal.second, 0);
+  // Rate 20 would make the duration factor negative, pitch -20 the pitch factor: kept at a
+  // tenth of the durations and a quarter of the pitch.
+  const auto extreme = spoken_with(20, -20);
+  EXPECT_GT(extreme.first, 0.11 * normal.first);
+  EXPECT_GT(extreme.second, 0.2 * normal.second);
+  EXPECT_LT(extreme.second, 0.3 * normal.second);
+  platform::RemoveFakeMbrola();
+}
+
+TEST_F(SpeechFrontTest, AnEngineStillBusyAfterItsOpenFailsItAfterTenSeconds) {
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  LoadCorvaSettings();
+  // The Portuguese engine is busy while the wave output plays, and this device never finishes.
+  audio.set_complete_at_once(false);
+  const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(4000));
+  PlayWaveImage(image.data());
+  const uint64_t slept = clock.total_slept();
+  EXPECT_FALSE(OpenSpeechEngine(0, 0, 0, 3, ""));
+  EXPECT_GE(clock.total_slept() - slept, 10000u);
+  EXPECT_LT(clock.total_slept() - slept, 12000u);
+  EXPECT_EQ(SpeechEngineType, 3);
+  EXPECT_FALSE(IsWavePlaying()) << "the engine was stopped";
+  EXPECT_NE(std::find(mbrola.calls.begin(), mbrola.calls.end(), "close_MBR"), mbrola.calls.end())
+      << "and closed";
+  platform::RemoveFakeMbrola();
+}
+
+TEST_F(SpeechFrontTest, TheSapi5VoiceSpeaksThroughTheFront) {
+  platform::FakeVoiceSystem voices;
+  platform::SetVoiceSystem(&voices);
+  // A rate above 10 is not a SAPI 5 rate: the voice speaks at its normal rate.
+  WriteSettings("SAPI=S\n", "[SERVFALA]\nTIPOSAPI=5\nVELOCIDADE=15\nVOZ=2\n");
+  Start();
+  ASSERT_TRUE(SpeechEngineOpen);
+  SpeakText("Bom dia.");
+  SpeakText("Boa tarde.");  // waits for the first
+  ASSERT_EQ(voices.spoken().size(), 2u);
+  EXPECT_EQ(voices.spoken()[0].text, "Bom dia.");
+  EXPECT_EQ(voices.spoken()[0].voice, 1u);
+  EXPECT_EQ(voices.spoken()[0].rate, 175);
+  ASSERT_FALSE(audio.blocks().empty());
+  EXPECT_EQ(audio.blocks().back().format.rate, 22050u);
+
+  // A key stops a long text at once and stays queued.
+  audio.set_complete_at_once(false);
+  SpeakText(std::string(5000, 'a') + ".");
+  ASSERT_TRUE(IsSpeaking());
+  ws.TypeText("k");
+  EXPECT_FALSE(IsSpeaking());
+  EXPECT_EQ(audio.pending_count(), 0u);
+  EXPECT_EQ(KeyQueueCount(), 1);
+  audio.set_complete_at_once(true);
+  TakeAllKeys();
+  ShutdownSpeech();
+  EXPECT_FALSE(SpeechEngineOpen);
+  EXPECT_EQ(voices.live_voices(), 0);
+  EXPECT_EQ(voices.spoken().size(), 3u) << "nothing more of the long text";
+  platform::SetVoiceSystem(nullptr);
+}
+
+TEST_F(SpeechFrontTest, TheSapi4EngineKeepsItsWordsPerMinute) {
+  platform::FakeVoiceSystem voices;
+  platform::SetVoiceSystem(&voices);
+  WriteSettings("SAPI=S\n", "[SERVFALA]\nTIPOSAPI=4\nVELOCIDADE=220\n");
+  Start();
+  ASSERT_TRUE(SpeechEngineOpen);
+  SpeakText("Oi.");
+  ASSERT_EQ(voices.spoken().size(), 1u);
+  EXPECT_EQ(voices.spoken()[0].rate, 220);
+  ShutdownSpeech();
+  platform::SetVoiceSystem(nullptr);
 }
 
 // A synthesizer that fails is not waited for again on every text: the user hears why once,
