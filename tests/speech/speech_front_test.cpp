@@ -322,7 +322,7 @@ TEST_F(SpeechFrontTest, AnEngineStillBusyAfterItsOpenFailsItAfterTenSeconds) {
   // The Portuguese engine is busy while the wave output plays, and this device never finishes.
   audio.set_complete_at_once(false);
   const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(4000));
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   const uint64_t slept = clock.total_slept();
   EXPECT_FALSE(OpenSpeechEngine(0, 0, 0, 3, ""));
   EXPECT_GE(clock.total_slept() - slept, 10000u);
