@@ -208,7 +208,10 @@ LResult ConsoleWindowProc(WindowHandle window, uint32_t message, WParam wparam, 
     case WM_KILLFOCUS:
       if (ConsoleReading) HideConsoleCaret();
       ConsoleFocused = false;
-#if !ZF_CLASSIC
+#if ZF_CLASSIC
+      // The release may never come to a window without the focus.
+      if (ZoomActive) EndConsoleZoom();
+#else
       MouseFocusLost();
 #endif
       BrailleFocusLost();
@@ -313,7 +316,9 @@ void PauseMilliseconds(uint16_t milliseconds) {
   if (ConsoleCreated && !g_closing) {
     g_closing = true;
     auto& ws = Windows();
-#if !ZF_CLASSIC
+#if ZF_CLASSIC
+    if (ZoomActive) EndConsoleZoom();
+#else
     if (ConsoleFocused && ConsoleReading) HideConsoleCaret();
 #endif
     // Emptied without pumping: a close, quit or block-done arriving now must not re-enter.
@@ -335,6 +340,7 @@ void PauseMilliseconds(uint16_t milliseconds) {
 [[noreturn]] void TerminateConsoleProgram() {
 #if ZF_CLASSIC
   if (ConsoleFocused && ConsoleReading) HideConsoleCaret();
+  if (ZoomActive) EndConsoleZoom();
   platform::Halt(255);
 #else
   CloseConsoleAndHalt();
@@ -367,6 +373,7 @@ void InitializeConsole() {
   BrailleLineHook = {};
 #if ZF_CLASSIC
   LinBrlMessage = 0;
+  InitializeConsoleZoom();
 #else
   LinBrlMessage = kLinBrlMessageNumber;
 #endif

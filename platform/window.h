@@ -117,6 +117,14 @@ enum class Metric {
 
 using FontHandle = uint32_t;  // 0 is "no font"
 
+using PictureHandle = uint32_t;  // 0 is "no picture"
+
+// A picture of the window's client area, as CaptureClientArea took it.
+struct Picture {
+  PictureHandle handle = 0;
+  int width = 0, height = 0;  // the client area's size when it was taken
+};
+
 struct FontSpec {
   std::string face;  // a face name; the backend falls back to a monospace face
   int height = 0;    // cell height in pixels (0: the backend's default)
@@ -178,6 +186,13 @@ class WindowSystem {
   // Copies the pixels of `source` so that its top-left corner lands at (dest_x, dest_y).
   virtual void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) = 0;
   virtual void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) = 0;
+  // Pictures: the client area (not the frame) as it shows now, kept apart from the window;
+  // handle 0 when there is no window or no memory. DrawPicture draws `source` (held to the
+  // picture) stretched over `dest`, pixel by nearest pixel; ReleasePicture frees it.
+  virtual Picture CaptureClientArea(WindowHandle window) = 0;
+  virtual void DrawPicture(WindowHandle window, PictureHandle picture, const Rect& source,
+                           const Rect& dest) = 0;
+  virtual void ReleasePicture(PictureHandle picture) = 0;
   // rect null: the whole client area. UpdateWindow paints what is invalid at once (WM_PAINT
   // sent to the window procedure); BeginPaint/EndPaint bracket the handler.
   virtual void InvalidateRect(WindowHandle window, const Rect* rect) = 0;

@@ -288,6 +288,33 @@ void FakeWindowSystem::StretchCopy(WindowHandle, const Rect& source, const Rect&
   draws_.push_back(d);
 }
 
+Picture FakeWindowSystem::CaptureClientArea(WindowHandle window) {
+  Picture picture;
+  if (window_ == 0 || window != window_) return picture;
+  picture.width = client_w_ >= 0 ? client_w_ : outer_w_ - 2 * GetSystemMetric(Metric::kCxFrame);
+  picture.height = client_h_ >= 0 ? client_h_
+                                  : outer_h_ - 2 * GetSystemMetric(Metric::kCyFrame) -
+                                        GetSystemMetric(Metric::kCyCaption);
+  if (picture.width <= 0 || picture.height <= 0) return Picture{};
+  picture.handle = next_picture_++;
+  pictures_[picture.handle] = picture;
+  ++captures_;
+  return picture;
+}
+
+void FakeWindowSystem::DrawPicture(WindowHandle, PictureHandle picture, const Rect& source,
+                                   const Rect& dest) {
+  if (pictures_.find(picture) == pictures_.end()) return;
+  DrawCall d;
+  d.kind = DrawCall::kPicture;
+  d.rect = source;
+  d.dest = dest;
+  d.picture = picture;
+  draws_.push_back(d);
+}
+
+void FakeWindowSystem::ReleasePicture(PictureHandle picture) { pictures_.erase(picture); }
+
 void FakeWindowSystem::UpdateWindow(WindowHandle window) {
   if (!invalid_ || window_ == 0 || proc_ == nullptr || !shown_) return;
   proc_(window_, WM_PAINT, 0, 0);

@@ -22,13 +22,14 @@ struct ScriptRanDry : std::runtime_error {
 };
 
 struct DrawCall {
-  enum Kind { kText, kFill, kCopy, kStretch } kind = kText;
+  enum Kind { kText, kFill, kCopy, kStretch, kPicture } kind = kText;
   FontHandle font = 0;
   int x = 0, y = 0;
   std::string text;  // Windows-1252
   RgbColor foreground = 0, background = 0;
-  Rect rect;  // fill / copy source / stretch source
-  Rect dest;  // stretch destination; copy destination in left/top
+  Rect rect;  // fill / copy source / stretch source / picture source, as asked
+  Rect dest;  // stretch and picture destination; copy destination in left/top
+  PictureHandle picture = 0;
 };
 
 struct FakeCell {
@@ -59,6 +60,8 @@ class FakeWindowSystem : public BasicWindowSystem {
   void SetActive(bool active) { active_ = active; }
   void SetScreenSize(int width, int height) { screen_w_ = width, screen_h_ = height; }
   void SetWindowRectOnScreen(const Rect& r) { window_rect_ = r; }
+  // The client area's size (by default the outer size less the frame and caption metrics).
+  void SetClientSize(int width, int height) { client_w_ = width, client_h_ = height; }
   // The window cannot be made (CreateMainWindow gives 0), as when the display refuses it.
   void set_create_fails(bool fails) { create_fails_ = fails; }
   // Called when the program waits with nothing queued; may script more.
@@ -87,6 +90,8 @@ class FakeWindowSystem : public BasicWindowSystem {
   std::vector<Message> posted() const { return posted_log_; }
   int fonts_alive() const { return static_cast<int>(fonts_.size()); }
   const FontSpec* font_spec(FontHandle font) const;
+  int captures() const { return captures_; }  // pictures taken of the client area
+  int pictures_alive() const { return static_cast<int>(pictures_.size()); }
   std::string clipboard() const { return clipboard_; }
   void set_clipboard(const std::string& text) { clipboard_ = text; }
 
@@ -118,6 +123,10 @@ class FakeWindowSystem : public BasicWindowSystem {
   void FillRect(WindowHandle window, const Rect& rect, RgbColor color) override;
   void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) override;
   void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) override;
+  Picture CaptureClientArea(WindowHandle window) override;
+  void DrawPicture(WindowHandle window, PictureHandle picture, const Rect& source,
+                   const Rect& dest) override;
+  void ReleasePicture(PictureHandle picture) override;
   void UpdateWindow(WindowHandle window) override;
   Rect BeginPaint(WindowHandle window) override;
   void EndPaint(WindowHandle window) override;
@@ -157,6 +166,10 @@ class FakeWindowSystem : public BasicWindowSystem {
   FontHandle cell_font_ = 0;  // the first font created: its cells form the grid
   std::string clipboard_;
   std::function<void()> on_idle_;
+  int client_w_ = -1, client_h_ = -1;
+  std::map<PictureHandle, Picture> pictures_;
+  PictureHandle next_picture_ = 1;
+  int captures_ = 0;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/cp1252.h"
+#include "platform/sdl/pixel_stretch.h"
 
 namespace platform {
 
@@ -194,6 +195,7 @@ SdlWindowSystem::SdlWindowSystem() = default;
 
 SdlWindowSystem::~SdlWindowSystem() {
   fonts_.clear();
+  for (auto& [handle, surface] : pictures_) SDL_FreeSurface(surface);
   if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (initialized_) {
@@ -342,6 +344,17 @@ void SdlWindowSystem::Enqueue(const Message& m) {
   queue_.push_back(m);
 }
 
+// A move waiting behind another takes its place, as a desktop window system gives only the latest
+// position: a fast pointer must not leave a trail of moves for the zoom to draw one by one.
+void SdlWindowSystem::EnqueueMouseMove(const Message& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!queue_.empty() && queue_.back().message == WM_MOUSEMOVE) {
+    queue_.back() = m;
+  } else {
+    queue_.push_back(m);
+  }
+}
+
 void SdlWindowSystem::PostMessage(WindowHandle window, uint32_t message, WParam wparam,
                                   LParam lparam) {
   // Posted messages carry no key state: they may come from the audio thread.
@@ -413,7 +426,7 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       const LParam pos = (e.motion.x & 0xFFFF) | ((e.motion.y & 0xFFFF) << 16);
-      Enqueue(Message{h, WM_MOUSEMOVE, 0, pos, 0});
+      EnqueueMouseMove(Message{h, WM_MOUSEMOVE, 0, pos, 0});
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -695,6 +708,64 @@ std::string SdlWindowSystem::GetClipboardText() {
 
 void SdlWindowSystem::MessageBeep() {
   // The wave output's beep stands in where it is installed; a terminal bell otherwise.
+}
+
+// Pictures of the client area: the part of the canvas the window shows, copied aside and drawn
+// back onto the canvas, so that what is drawn meanwhile lands over them as over any drawing.
+
+namespace {
+
+PixelView ViewOf(SDL_Surface* surface) {
+  return PixelView{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
+}
+
+}  // namespace
+
+Picture SdlWindowSystem::CaptureClientArea(WindowHandle window) {
+  Picture picture;
+  if (window_ == nullptr || window != handle_ || canvas_ == nullptr) return picture;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);  // the client area: SDL's size leaves the frame out
+  w = std::min(w, canvas_->w);
+  h = std::min(h, canvas_->h);
+  if (w <= 0 || h <= 0) return picture;
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, canvas_->format->format);
+  if (copy == nullptr) return picture;
+  if (SDL_LockSurface(canvas_) == 0) {
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(
+          static_cast<uint8_t*>(copy->pixels) + static_cast<ptrdiff_t>(y) * copy->pitch,
+          static_cast<const uint8_t*>(canvas_->pixels) + static_cast<ptrdiff_t>(y) * canvas_->pitch,
+          static_cast<size_t>(w) * 4);
+    }
+    SDL_UnlockSurface(canvas_);
+  }
+  picture.handle = next_picture_++;
+  picture.width = w;
+  picture.height = h;
+  pictures_[picture.handle] = copy;
+  return picture;
+}
+
+void SdlWindowSystem::DrawPicture(WindowHandle window, PictureHandle picture, const Rect& source,
+                                  const Rect& dest) {
+  auto it = pictures_.find(picture);
+  if (it == pictures_.end() || window != handle_ || canvas_ == nullptr) return;
+  SDL_Surface* from = it->second;
+  if (SDL_LockSurface(from) != 0) return;
+  if (SDL_LockSurface(canvas_) == 0) {
+    StretchPixels(ViewOf(from), source, ViewOf(canvas_), dest);
+    SDL_UnlockSurface(canvas_);
+    dirty_ = true;
+  }
+  SDL_UnlockSurface(from);
+}
+
+void SdlWindowSystem::ReleasePicture(PictureHandle picture) {
+  auto it = pictures_.find(picture);
+  if (it == pictures_.end()) return;
+  SDL_FreeSurface(it->second);
+  pictures_.erase(it);
 }
 
 }  // namespace platform

@@ -52,6 +52,10 @@ class SdlWindowSystem : public BasicWindowSystem {
   void FillRect(WindowHandle window, const Rect& rect, RgbColor color) override;
   void CopyRect(WindowHandle window, const Rect& source, int dest_x, int dest_y) override;
   void StretchCopy(WindowHandle window, const Rect& source, const Rect& dest) override;
+  Picture CaptureClientArea(WindowHandle window) override;
+  void DrawPicture(WindowHandle window, PictureHandle picture, const Rect& source,
+                   const Rect& dest) override;
+  void ReleasePicture(PictureHandle picture) override;
   void UpdateWindow(WindowHandle window) override;
   Rect BeginPaint(WindowHandle window) override;
   void EndPaint(WindowHandle window) override;
@@ -66,6 +70,7 @@ class SdlWindowSystem : public BasicWindowSystem {
  private:
   struct Font;
   void Enqueue(const Message& m);
+  void EnqueueMouseMove(const Message& m);
   void TranslateEvent(const SDL_Event& e);
   void PollEvents();
   void Present();
@@ -88,6 +93,8 @@ class SdlWindowSystem : public BasicWindowSystem {
   int caret_x_ = 0, caret_y_ = 0, caret_w_ = 0, caret_h_ = 0;
   std::map<FontHandle, std::unique_ptr<Font>> fonts_;
   FontHandle next_font_ = 1;
+  std::map<PictureHandle, SDL_Surface*> pictures_;  // copies of the canvas's client part
+  PictureHandle next_picture_ = 1;
 };
 
 }  // namespace platform
