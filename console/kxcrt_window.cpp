@@ -1,5 +1,6 @@
 // The console window: opening at first use, the window procedure with its handler slots, the
 // two message pumps and the pause, the standard streams bound to the console, and the end.
+#include <cstdlib>
 #include <iostream>
 #include <streambuf>
 
@@ -124,6 +125,10 @@ class ConsoleOutBuf : public std::streambuf {
     return 0;
   }
 
+ public:
+  // Forgets what waits (there is no console to show it).
+  void Drop() { setp(buffer_, buffer_ + sizeof(buffer_)); }
+
  private:
   void Flush() {
     const auto n = static_cast<uint16_t>(pptr() - pbase());
@@ -140,8 +145,10 @@ class ConsoleInBuf : public std::streambuf {
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    const uint16_t n = ReadConsoleLine(reinterpret_cast<uint8_t*>(buffer_), sizeof(buffer_));
+    uint16_t n = ReadConsoleLine(reinterpret_cast<uint8_t*>(buffer_), sizeof(buffer_));
     if (n == 0) return traits_type::eof();
+    // The console's CR LF is one line end in a C++ stream: a line feed.
+    if (n >= 2 && buffer_[n - 2] == '\r' && buffer_[n - 1] == '\n') buffer_[--n - 1] = '\n';
     setg(buffer_, buffer_, buffer_ + n);
     return traits_type::to_int_type(*gptr());
   }
@@ -150,10 +157,37 @@ class ConsoleInBuf : public std::streambuf {
   char buffer_[128];
 };
 
-ConsoleOutBuf g_out_buf;
-ConsoleInBuf g_in_buf;
+// Made once and never destroyed: the standard streams may be used, and are flushed by the
+// library, after every static object of ours is gone.
+ConsoleOutBuf& OutBuf() {
+  static ConsoleOutBuf* const buffer = new ConsoleOutBuf;
+  return *buffer;
+}
+ConsoleInBuf& InBuf() {
+  static ConsoleInBuf* const buffer = new ConsoleInBuf;
+  return *buffer;
+}
 std::streambuf* g_saved_out = nullptr;
 std::streambuf* g_saved_in = nullptr;
+
+// Gives std::cout and std::cin their own buffers back, what waits in ours written to the
+// console first while it is open. Also run at the process's exit, before any static object of
+// ours goes, for an end that skips the console's finalisation.
+void GiveStandardStreamsBack() {
+  if (g_saved_out != nullptr) {
+    if (ConsoleCreated) {
+      std::cout.flush();
+    } else {
+      OutBuf().Drop();
+    }
+    std::cout.rdbuf(g_saved_out);
+    g_saved_out = nullptr;
+  }
+  if (g_saved_in != nullptr) {
+    std::cin.rdbuf(g_saved_in);
+    g_saved_in = nullptr;
+  }
+}
 
 }  // namespace
 
@@ -202,7 +236,7 @@ LResult ConsoleWindowProc(WindowHandle window, uint32_t message, WParam wparam, 
       ConsoleFocused = true;
       if (ConsoleReading) ShowConsoleCaret();
 #if !ZF_CLASSIC
-      MouseFocusGained();
+      MouseFocusGained((lparam & kFocusWithMouseButtonDown) != 0);
 #endif
       return 0;
     case WM_KILLFOCUS:
@@ -353,8 +387,10 @@ void SetConsoleTitle(const std::string& title_cp1252) {
 }
 
 void BindStandardStreamsToConsole() {
-  if (g_saved_out == nullptr) g_saved_out = std::cout.rdbuf(&g_out_buf);
-  if (g_saved_in == nullptr) g_saved_in = std::cin.rdbuf(&g_in_buf);
+  static const bool given_back_at_exit = std::atexit(&GiveStandardStreamsBack) == 0;
+  (void)given_back_at_exit;
+  if (g_saved_out == nullptr) g_saved_out = std::cout.rdbuf(&OutBuf());
+  if (g_saved_in == nullptr) g_saved_in = std::cin.rdbuf(&InBuf());
   std::cout.setf(std::ios::unitbuf);  // each write reaches the screen (and pumps) at once
 }
 
@@ -389,13 +425,5 @@ void InitializeConsole() {
 
 void FinalizeConsole() {
   ConsoleFontFace.clear();
-  if (g_saved_out != nullptr) {
-    std::cout.flush();
-    std::cout.rdbuf(g_saved_out);
-    g_saved_out = nullptr;
-  }
-  if (g_saved_in != nullptr) {
-    std::cin.rdbuf(g_saved_in);
-    g_saved_in = nullptr;
-  }
+  GiveStandardStreamsBack();
 }

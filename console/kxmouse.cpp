@@ -84,8 +84,8 @@ void MouseWheelTurn(platform::WParam wparam) {
   }
 }
 
-void MouseFocusGained() {
-  if (MouseKeysEnabled) IgnoreNextClick = platform::Windows().IsAnyMouseButtonDown();
+void MouseFocusGained(bool button_down) {
+  if (MouseKeysEnabled) IgnoreNextClick = button_down;
 }
 
 void MouseFocusLost() {

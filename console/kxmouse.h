@@ -16,7 +16,9 @@ void MouseRightClick();
 void MouseMiddleClick();
 void MouseWheelTurn(platform::WParam wparam);
 // The focus rule of the window procedure: the click that activates the window is no key.
-void MouseFocusGained();
+// `button_down`: a mouse button was down when the focus came (WM_SETFOCUS carries it, so that a
+// click that was over before the program could handle the focus is still known).
+void MouseFocusGained(bool button_down);
 void MouseFocusLost();
 void InitializeMouseKeys();
 

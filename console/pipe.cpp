@@ -8,10 +8,6 @@
 
 namespace {
 
-// Started programs not yet seen to end: asked about on every start, so that none of them is
-// left behind uncollected once it has ended.
-std::vector<platform::ProcessId> g_started;
-
 // Upper-cased in a to z, without a trailing ".EXE".
 std::string ComparableName(std::string_view name) {
   std::string out(name);
@@ -46,16 +42,11 @@ bool IsProcessRunning(const std::string& exe) {
 }
 
 bool StartRedirectedProcess(const std::vector<std::string>& argv) {
-  std::erase_if(g_started, [](platform::ProcessId pid) {
-    if (platform::IsProcessIdRunning(pid)) return false;
-    platform::WaitProcess(pid);  // ended: forget it
-    return true;
-  });
   platform::ProcessOptions options;
   options.hidden = true;
   options.null_standard_handles = true;
   platform::ProcessId pid = platform::StartProcess(argv, options);
   if (pid == 0) return false;
-  g_started.push_back(pid);
+  platform::CollectWhenEnded(pid);  // nobody waits for it
   return true;
 }

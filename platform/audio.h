@@ -71,11 +71,16 @@ class AudioSystem {
   // until stopped; one at a time, a new one replaces the old. The image is copied.
   virtual bool PlayLoopedSound(const uint8_t* image, size_t size) = 0;
   virtual void StopLoopedSound() = 0;
+
+  // The system's beep (what the window system's MessageBeep plays): a short tone mixed over
+  // whatever plays; it returns at once.
+  virtual void Beep() = 0;
 };
 
 // The current audio system; never null once a backend is installed.
 AudioSystem& Audio();
 void SetAudioSystem(AudioSystem* system);
+bool HasAudioSystem();
 
 }  // namespace platform
 

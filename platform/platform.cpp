@@ -83,6 +83,8 @@ AudioSystem& Audio() {
 
 void SetAudioSystem(AudioSystem* system) { g_audio_system = system; }
 
+bool HasAudioSystem() { return g_audio_system != nullptr; }
+
 DriveSystem& Drives() {
   if (g_drive_system == nullptr) std::abort();  // no backend installed: a programming error
   return *g_drive_system;

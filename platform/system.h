@@ -122,6 +122,9 @@ class System {
   // Waits until the process ends and forgets it; its exit code, or -1 (ended by a signal, not
   // ours, or already forgotten).
   virtual int WaitProcess(ProcessId pid) = 0;
+  // Forgets a process we started that nobody will wait for: it is collected as soon as it ends
+  // (it leaves no zombie behind, whether or not anything is started after it).
+  virtual void CollectWhenEnded(ProcessId pid) = 0;
   // Every live process of the machine (ended ones waiting to be collected are left out). A
   // process that ends while the table is read is simply missing.
   virtual std::vector<ProcessEntry> ListProcesses() = 0;
@@ -176,6 +179,7 @@ inline bool KillProcess(ProcessId pid, bool force = false) {
   return CurrentSystem().KillProcess(pid, force);
 }
 inline int WaitProcess(ProcessId pid) { return CurrentSystem().WaitProcess(pid); }
+inline void CollectWhenEnded(ProcessId pid) { CurrentSystem().CollectWhenEnded(pid); }
 inline std::vector<ProcessEntry> ListProcesses() { return CurrentSystem().ListProcesses(); }
 inline bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                        const ShownNameFilter& keep = nullptr,

@@ -85,6 +85,11 @@ enum : uint8_t {
   VK_F12 = 0x7B,
 };
 
+// WM_SETFOCUS's lParam: a mouse button was down when the window got the focus, that is the
+// focus came with the click that activates the window. Known when the event came, however late
+// the message is handled.
+constexpr LParam kFocusWithMouseButtonDown = 1;
+
 // Modifier state carried by each message, as it was when the message was made.
 enum : uint8_t { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
@@ -172,8 +177,6 @@ class WindowSystem {
                                 LParam lparam) = 0;
   // VK_SHIFT, VK_CONTROL, VK_MENU as they were when the message being handled was made.
   virtual bool IsKeyDown(uint8_t virtual_key) = 0;
-  // Whether the left, middle or right mouse button is down right now.
-  virtual bool IsAnyMouseButtonDown() = 0;
 
   // Drawing, in client coordinates.
   virtual FontHandle CreateFont(const FontSpec& spec) = 0;
@@ -210,7 +213,7 @@ class WindowSystem {
   virtual bool SetClipboardText(const std::string& text_cp1252) = 0;
   virtual std::string GetClipboardText() = 0;
 
-  // MessageBeep(0).
+  // MessageBeep(0): a short tone through the sound device.
   virtual void MessageBeep() = 0;
 };
 

@@ -133,6 +133,7 @@ void FakeAudioSystem::ClearRecords() {
   reset_count_ = 0;
   loop_starts_ = 0;
   loop_stops_ = 0;
+  beeps_ = 0;
 }
 
 }  // namespace platform

@@ -44,6 +44,7 @@ class FakeAudioSystem : public AudioSystem {
   uint32_t Close(WaveOutHandle handle) override;
   bool PlayLoopedSound(const uint8_t* image, size_t size) override;
   void StopLoopedSound() override;
+  void Beep() override { ++beeps_; }
 
   // Scripting.
   void set_device_names(std::vector<std::string> names) { device_names_ = std::move(names); }
@@ -74,6 +75,7 @@ class FakeAudioSystem : public AudioSystem {
   const std::vector<uint8_t>& looped_image() const { return looped_image_; }
   int loop_starts() const { return loop_starts_; }
   int loop_stops() const { return loop_stops_; }
+  int beeps() const { return beeps_; }
   void ClearRecords();
 
  private:
@@ -102,6 +104,7 @@ class FakeAudioSystem : public AudioSystem {
   std::vector<uint8_t> looped_image_;
   int loop_starts_ = 0;
   int loop_stops_ = 0;
+  int beeps_ = 0;
 };
 
 }  // namespace platform

@@ -95,6 +95,11 @@ int FakeSystem::WaitProcess(ProcessId pid) {
   return code;
 }
 
+void FakeSystem::CollectWhenEnded(ProcessId pid) {
+  if (!Scripted()) return real_->CollectWhenEnded(pid);
+  children_.erase(pid);
+}
+
 void FakeSystem::EndProcess(ProcessId pid, int exit_code) {
   const auto it = children_.find(pid);
   if (it == children_.end()) return;

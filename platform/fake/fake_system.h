@@ -40,6 +40,7 @@ class FakeSystem : public System {
   bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) override;
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
+  void CollectWhenEnded(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     bool& disk_full) override;

@@ -69,7 +69,11 @@ void FakeWindowSystem::Wheel(int distance) {
 void FakeWindowSystem::SetFocus(bool focused) {
   focused_ = focused;
   active_ = focused;
-  Post(focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, 0);
+  if (focused) {
+    Post(WM_SETFOCUS, 0, mouse_button_down_ ? kFocusWithMouseButtonDown : 0, 0);
+  } else {
+    Post(WM_KILLFOCUS, 0, 0, 0);
+  }
 }
 
 std::string FakeWindowSystem::RowText(int row) const {

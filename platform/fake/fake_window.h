@@ -55,7 +55,8 @@ class FakeWindowSystem : public BasicWindowSystem {
   void TypeText(const std::string& text_cp1252);
   void Click(uint32_t button_message);  // WM_LBUTTONDOWN, ... (with its button-up)
   void Wheel(int distance);             // +120 away from the user
-  void SetFocus(bool focused);          // posts WM_SETFOCUS / WM_KILLFOCUS
+  // Posts WM_SETFOCUS / WM_KILLFOCUS; the focus carries whether a mouse button is down now.
+  void SetFocus(bool focused);
   void SetMouseButtonDown(bool down) { mouse_button_down_ = down; }
   void SetActive(bool active) { active_ = active; }
   void SetScreenSize(int width, int height) { screen_w_ = width, screen_h_ = height; }
@@ -114,7 +115,6 @@ class FakeWindowSystem : public BasicWindowSystem {
   LResult DispatchMessage(const Message& message) override;
   LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wparam,
                         LParam lparam) override;
-  bool IsAnyMouseButtonDown() override { return mouse_button_down_; }
   FontHandle CreateFont(const FontSpec& spec) override;
   void DeleteFont(FontHandle font) override;
   TextMetrics GetTextMetrics(FontHandle font) override;

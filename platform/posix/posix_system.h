@@ -25,6 +25,7 @@ class PosixSystem : public System {
   bool WaitProcessFor(ProcessId pid, uint32_t milliseconds) override;
   bool KillProcess(ProcessId pid, bool force) override;
   int WaitProcess(ProcessId pid) override;
+  void CollectWhenEnded(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
   // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,

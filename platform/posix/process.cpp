@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "platform/posix/posix_system.h"
 
@@ -261,6 +262,26 @@ int PosixSystem::WaitProcess(ProcessId pid) {
     r = waitpid(pid, &status, 0);
   } while (r < 0 && errno == EINTR);
   return r == pid ? ExitCodeOf(status) : -1;
+}
+
+void PosixSystem::CollectWhenEnded(ProcessId pid) {
+  Child child;
+  {
+    std::lock_guard<std::mutex> lock(g_children_mutex);
+    auto it = g_children.find(pid);
+    if (it == g_children.end()) return;
+    PollChild(pid, it->second);
+    child = it->second;
+    g_children.erase(it);
+  }
+  if (child.pidfd >= 0) close(child.pidfd);
+  if (!child.running) return;  // collected already
+  // A thread of its own sleeps in the wait until the child ends, however long it runs.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 std::vector<ProcessEntry> PosixSystem::ListProcesses() {

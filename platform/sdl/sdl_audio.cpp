@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/byteorder.h"
@@ -29,41 +30,19 @@ void DecodeFrame(const uint8_t* p, uint16_t bits, uint16_t channels, int32_t fra
   if (channels == 1) frame[1] = frame[0];
 }
 
-// Writes one device frame `phase` of the way from `prev` to `cur`: a mono source goes to every
-// channel, a stereo one to the first two (mixed down for a mono device).
-void InterpolateFrame(const int32_t prev[2], const int32_t cur[2], double phase, int out_channels,
-                      int16_t* out) {
-  const int32_t left = prev[0] + static_cast<int32_t>((cur[0] - prev[0]) * phase);
-  const int32_t right = prev[1] + static_cast<int32_t>((cur[1] - prev[1]) * phase);
+// One frame of the converter's two channels in the device's format: a mono device takes their
+// mean, a stereo one both, further channels silence.
+void StoreFrame(const float frame[RateConverter::kChannels], int out_channels, int16_t* out) {
+  auto sample = [](float v) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, -32768.0f, 32767.0f)));
+  };
   if (out_channels == 1) {
-    out[0] = static_cast<int16_t>((left + right) / 2);
+    out[0] = sample((frame[0] + frame[1]) / 2);
     return;
   }
-  out[0] = static_cast<int16_t>(left);
-  out[1] = static_cast<int16_t>(right);
+  out[0] = sample(frame[0]);
+  out[1] = sample(frame[1]);
   for (int c = 2; c < out_channels; ++c) out[c] = 0;
-}
-
-// A whole sound at another rate and channel count.
-std::vector<int16_t> Resample(const uint8_t* data, size_t size, uint16_t bits, uint16_t channels,
-                              int rate, int out_channels, int out_rate) {
-  std::vector<int16_t> out;
-  const size_t frame_bytes = channels * (bits / 8);
-  const size_t frames = size / frame_bytes;
-  if (frames == 0 || rate <= 0 || out_rate <= 0) return out;
-  const double step = static_cast<double>(rate) / out_rate;
-  const size_t out_frames = static_cast<size_t>(frames / step);
-  out.resize(out_frames * out_channels);
-  int32_t prev[2];
-  int32_t cur[2];
-  for (size_t i = 0; i < out_frames; ++i) {
-    const double pos = i * step;
-    const size_t k = static_cast<size_t>(pos);
-    DecodeFrame(data + k * frame_bytes, bits, channels, prev);
-    DecodeFrame(data + std::min(k + 1, frames - 1) * frame_bytes, bits, channels, cur);
-    InterpolateFrame(prev, cur, pos - k, out_channels, &out[i * out_channels]);
-  }
-  return out;
 }
 
 }  // namespace
@@ -141,10 +120,8 @@ uint32_t SdlAudioSystem::Open(int32_t device, const WaveFormat& format,
   open_handle_ = next_handle_++;
   format_ = format;
   window_ = callback_window;
-  step_ = static_cast<double>(format.rate) / obtained_.freq;
+  converter_.Reset(format.rate, static_cast<uint32_t>(obtained_.freq));
   read_offset_ = 0;
-  phase_ = 1.0;
-  prev_[0] = prev_[1] = cur_[0] = cur_[1] = 0;
   *handle = open_handle_;
   return MMSYSERR_NOERROR;
 }
@@ -195,8 +172,7 @@ void SdlAudioSystem::DropAllLocked(bool report) {
   }
   waiting_.clear();
   read_offset_ = 0;
-  phase_ = 1.0;
-  prev_[0] = prev_[1] = cur_[0] = cur_[1] = 0;
+  converter_.Reset(format_.rate, static_cast<uint32_t>(obtained_.freq));
   idle_write_pending_ = false;
 }
 
@@ -225,9 +201,28 @@ bool SdlAudioSystem::PlayLoopedSound(const uint8_t* image, size_t size) {
   }
   WaveChunks chunks;
   if (!FindWaveChunks(image, size, chunks) || !ValidFormat(chunks.format)) return false;
-  std::vector<int16_t> converted =
-      Resample(chunks.data, chunks.data_size, chunks.format.bits, chunks.format.channels,
-               static_cast<int>(chunks.format.rate), obtained_.channels, obtained_.freq);
+  const uint8_t* samples = chunks.data;
+  const uint32_t length = chunks.data_size;
+  const uint16_t bits = chunks.format.bits;
+  const uint16_t channels = chunks.format.channels;
+  std::vector<int16_t> converted;
+  const size_t frame_bytes = channels * (bits / 8);
+  std::vector<float> frames;
+  frames.reserve(length / frame_bytes * RateConverter::kChannels);
+  for (size_t at = 0; at + frame_bytes <= length; at += frame_bytes) {
+    int32_t frame[2];
+    DecodeFrame(samples + at, bits, channels, frame);
+    frames.push_back(static_cast<float>(frame[0]));
+    frames.push_back(static_cast<float>(frame[1]));
+  }
+  const std::vector<float> out =
+      RateConverter::ConvertLoop(frames, chunks.format.rate, static_cast<uint32_t>(obtained_.freq));
+  const size_t out_frames = out.size() / RateConverter::kChannels;
+  converted.resize(out_frames * obtained_.channels);
+  for (size_t i = 0; i < out_frames; ++i) {
+    StoreFrame(&out[i * RateConverter::kChannels], obtained_.channels,
+               &converted[i * obtained_.channels]);
+  }
   if (converted.empty()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   loop_.swap(converted);
@@ -246,6 +241,25 @@ void SdlAudioSystem::StopLoopedSound() {
   std::lock_guard<std::mutex> lock(mutex_);
   loop_.swap(old);
   loop_pos_ = 0;
+}
+
+void SdlAudioSystem::Beep() {
+  if (!EnsureDevice(device_ != 0 ? device_number_ : kWaveMapper)) return silent_.Beep();
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double kHz = 880, kSeconds = 0.15, kFadeSeconds = 0.01, kAmplitude = 8000;
+  const int rate = obtained_.freq, channels = obtained_.channels;
+  const auto frames = static_cast<size_t>(rate * kSeconds);
+  const auto fade = static_cast<size_t>(rate * kFadeSeconds);
+  std::vector<int16_t> beep(frames * channels);
+  for (size_t i = 0; i < frames; ++i) {
+    const size_t edge = std::min(i, frames - 1 - i);
+    const double gain = edge < fade ? 0.5 - 0.5 * std::cos(kPi * edge / fade) : 1.0;
+    const auto v = static_cast<int16_t>(kAmplitude * gain * std::sin(2 * kPi * kHz * i / rate));
+    for (int c = 0; c < channels; ++c) beep[i * channels + c] = v;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  beep_.swap(beep);
+  beep_pos_ = 0;
 }
 
 void SDLCALL SdlAudioSystem::Callback(void* self, Uint8* stream, int len) {
@@ -288,32 +302,38 @@ void SdlAudioSystem::Fill(Uint8* out, int len) {
   int i = 0;
   if (open_handle_ != 0) {
     for (; i < frames; ++i) {
-      bool dry = false;
-      while (phase_ >= 1.0) {
+      // The frames this output frame needs: the queued blocks', else silence while the sound
+      // taken so far rings out; once it has, the device is idle until a block comes.
+      while (converter_.FramesNeeded() > 0) {
         int32_t next[2];
-        if (!PullFrameLocked(next)) {
-          dry = true;
+        if (PullFrameLocked(next)) {
+          const float frame[RateConverter::kChannels] = {static_cast<float>(next[0]),
+                                                         static_cast<float>(next[1])};
+          converter_.Push(frame);
+        } else if (converter_.Pending()) {
+          converter_.PushSilence();
+        } else {
           break;
         }
-        prev_[0] = cur_[0];
-        prev_[1] = cur_[1];
-        cur_[0] = next[0];
-        cur_[1] = next[1];
-        phase_ -= 1.0;
       }
-      if (dry) break;
-      InterpolateFrame(prev_, cur_, phase_, channels, samples + i * channels);
-      phase_ += step_;
+      if (converter_.FramesNeeded() > 0) break;
+      float frame[RateConverter::kChannels];
+      converter_.Next(frame);
+      StoreFrame(frame, channels, samples + i * channels);
     }
   }
   std::memset(samples + i * channels, 0, (frames - i) * channels * sizeof(int16_t));
+  const int count = frames * channels;
   if (!loop_.empty()) {
-    const int count = frames * channels;
     for (int k = 0; k < count; ++k) {
       const int mixed = samples[k] + loop_[loop_pos_];
       samples[k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
       if (++loop_pos_ == loop_.size()) loop_pos_ = 0;
     }
+  }
+  for (int k = 0; k < count && beep_pos_ < beep_.size(); ++k) {
+    const int mixed = samples[k] + beep_[beep_pos_++];
+    samples[k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
   }
 }
 

@@ -1,10 +1,10 @@
 // The sound device through SDL2. One SDL device is opened at the first use and kept open
 // between sounds (a small buffer, so that sound starts and stops at once); the blocks of each
-// wave-output open are converted to the device's rate as the device takes them (linear
-// interpolation, which holds nothing back: SDL's own converter keeps the last tens of
-// milliseconds of a sound until more comes). The audio callback runs on SDL's thread and only
-// posts MM_WOM_DONE messages. When no SDL device can be opened, a silent
-// device that takes as long as the sound would stands in.
+// wave-output open are converted to the device's rate as the device takes them, band-limited
+// (RateConverter), and a sound's last frames ring out as soon as no block follows: SDL's own
+// converter would keep the last tens of milliseconds of a sound until more came. The audio callback
+// runs on SDL's thread and only posts MM_WOM_DONE messages. When no SDL device can be opened, a
+// silent device that takes as long as the sound would stands in.
 #ifndef ZENTAFLUX_PLATFORM_SDL_SDL_AUDIO_H_
 #define ZENTAFLUX_PLATFORM_SDL_SDL_AUDIO_H_
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sdl/rate_converter.h"
 #include "platform/sdl/silent_audio.h"
 
 namespace platform {
@@ -40,6 +41,8 @@ class SdlAudioSystem : public AudioSystem {
   uint32_t Close(WaveOutHandle handle) override;
   bool PlayLoopedSound(const uint8_t* image, size_t size) override;
   void StopLoopedSound() override;
+  // 880 Hz for 150 ms, faded in and out.
+  void Beep() override;
 
   // What the device gave: false until opened, and when the silent stand-in is in use.
   bool HasRealDevice() const { return device_ != 0; }
@@ -77,14 +80,11 @@ class SdlAudioSystem : public AudioSystem {
   WindowHandle window_ = 0;
   std::deque<WaveHeader*> waiting_;  // written, not yet wholly taken by the device
   uint32_t read_offset_ = 0;         // bytes of waiting_.front() already taken
-  // The interpolation between the last two frames taken, `phase` of the way from prev to cur;
-  // `step` input frames per device frame.
-  int32_t prev_[2] = {0, 0};
-  int32_t cur_[2] = {0, 0};
-  double phase_ = 1.0;
-  double step_ = 1.0;
-  std::vector<int16_t> loop_;  // the looping sound, in the device's format
+  RateConverter converter_;          // the open format's rate to the device's
+  std::vector<int16_t> loop_;        // the looping sound, in the device's format
   size_t loop_pos_ = 0;
+  std::vector<int16_t> beep_;  // the beep still to play, in the device's format
+  size_t beep_pos_ = 0;
   std::chrono::steady_clock::time_point idle_write_time_;
   bool idle_write_pending_ = false;
   std::atomic<int64_t> last_start_latency_us_{-1};

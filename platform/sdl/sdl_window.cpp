@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio.h"
 #include "platform/cp1252.h"
 #include "platform/sdl/pixel_stretch.h"
+#include "platform/sdl/x11_keyboard.h"
 
 namespace platform {
 
@@ -30,18 +32,6 @@ constexpr WindowHandle kHandle = 1;
 // Cells and canvas stay within what a screen can show, whatever size the settings ask for.
 constexpr int kLargestCell = 1024;
 constexpr int kLargestCanvas = 16384;
-
-// AltGr (the right Alt key, or the mode switch) counts as Ctrl and Alt together, as on the
-// keyboards the program was made for: its key-downs are no system keys, and the characters it
-// types reach the program.
-uint8_t ModsOf(uint16_t sdl_mods) {
-  uint8_t m = 0;
-  if (sdl_mods & KMOD_SHIFT) m |= kModShift;
-  if (sdl_mods & KMOD_CTRL) m |= kModCtrl;
-  if (sdl_mods & KMOD_ALT) m |= kModAlt;
-  if (sdl_mods & (KMOD_RALT | KMOD_MODE)) m |= kModCtrl | kModAlt;
-  return m;
-}
 
 // The keypad: with Num Lock the digit keys (their characters come as text), without it the
 // cursor keys they are marked with; the operator keys either way.
@@ -191,7 +181,23 @@ std::string FindFontFile(const std::string& face, bool bold) {
 
 }  // namespace
 
-SdlWindowSystem::SdlWindowSystem() = default;
+SdlWindowSystem::SdlWindowSystem()
+    : right_alt_probe_([this] { return RightAltIsAltGr(window_); }) {}
+
+// AltGr counts as Ctrl and Alt together, as on the keyboards the program was made for: its
+// key-downs are no system keys, and the characters it types reach the program. The mode switch
+// is always AltGr; the right Alt key only where the layout makes it so (elsewhere it is Alt, and
+// Right-Alt+Left is Alt+Left, not Ctrl+Left).
+uint8_t SdlWindowSystem::ModsOf(uint16_t sdl_mods) const {
+  uint8_t m = 0;
+  if (sdl_mods & KMOD_SHIFT) m |= kModShift;
+  if (sdl_mods & KMOD_CTRL) m |= kModCtrl;
+  if (sdl_mods & KMOD_ALT) m |= kModAlt;
+  if ((sdl_mods & KMOD_MODE) || ((sdl_mods & KMOD_RALT) && right_alt_is_altgr_)) {
+    m |= kModCtrl | kModAlt;
+  }
+  return m;
+}
 
 SdlWindowSystem::~SdlWindowSystem() {
   fonts_.clear();
@@ -377,6 +383,12 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+          (e.key.keysym.sym == SDLK_RALT || e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
+          right_alt_probe_) {
+        // Asked as the key goes down: the user may have switched layouts since the last time.
+        right_alt_is_altgr_ = right_alt_probe_().value_or(true);
+      }
       uint8_t mods = ModsOf(e.key.keysym.mod);
       const uint8_t vk = VirtualKeyOf(e.key.keysym.sym, mods, e.key.keysym.mod);
       // Linux desktops keep Ctrl+Alt with a function key for switching consoles: Ctrl+Shift
@@ -440,7 +452,7 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          Enqueue(Message{h, WM_SETFOCUS, 0, 0, 0});
+          EnqueueFocus(h);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           Enqueue(Message{h, WM_KILLFOCUS, 0, 0, 0});
@@ -464,6 +476,48 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
     default:
       break;
   }
+}
+
+namespace {
+
+constexpr uint32_t kButtonMasks = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
+
+bool IsButtonDown(const Message& m) {
+  return m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN;
+}
+
+// A press of the left, middle or right button waiting in SDL's queue.
+bool ButtonDownWaitsInSdl() {
+  SDL_Event waiting[32];
+  const int n =
+      SDL_PeepEvents(waiting, 32, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = waiting[i].button.button;
+    if (b == SDL_BUTTON_LEFT || b == SDL_BUTTON_MIDDLE || b == SDL_BUTTON_RIGHT) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The focus message carries whether the focus came with a click, known now rather than when
+// the message is handled: a button is down right now, a press waits behind the focus in SDL's
+// queue, or a press since the window last lost the focus waits unhandled in ours (the program
+// was busy, and the click may be over by the time it looks). Such a press is put behind the
+// focus, in the order the window system gives an activating click.
+void SdlWindowSystem::EnqueueFocus(WindowHandle h) {
+  bool with_click =
+      (SDL_GetGlobalMouseState(nullptr, nullptr) & kButtonMasks) != 0 || ButtonDownWaitsInSdl();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto insert_at = queue_.end();
+  for (auto it = queue_.end(); it != queue_.begin();) {
+    --it;
+    if (it->message == WM_KILLFOCUS) break;
+    if (IsButtonDown(*it)) insert_at = it;
+  }
+  if (insert_at != queue_.end()) with_click = true;
+  queue_.insert(insert_at,
+                Message{h, WM_SETFOCUS, 0, with_click ? kFocusWithMouseButtonDown : 0, 0});
 }
 
 void SdlWindowSystem::PollEvents() {
@@ -521,11 +575,6 @@ void SdlWindowSystem::WaitMessage() {
 LResult SdlWindowSystem::DispatchMessage(const Message& message) {
   if (message.window == 0 || message.window != handle_) return 0;
   return CallWithModifiers(proc_, message);
-}
-
-bool SdlWindowSystem::IsAnyMouseButtonDown() {
-  return (SDL_GetGlobalMouseState(nullptr, nullptr) &
-          (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK)) != 0;
 }
 
 FontHandle SdlWindowSystem::CreateFont(const FontSpec& spec) {
@@ -707,7 +756,7 @@ std::string SdlWindowSystem::GetClipboardText() {
 }
 
 void SdlWindowSystem::MessageBeep() {
-  // The wave output's beep stands in where it is installed; a terminal bell otherwise.
+  if (HasAudioSystem()) Audio().Beep();
 }
 
 // Pictures of the client area: the part of the canvas the window shows, copied aside and drawn

@@ -3,9 +3,11 @@
 #define ZENTAFLUX_PLATFORM_SDL_SDL_WINDOW_H_
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/basic_window.h"
@@ -26,6 +28,10 @@ class SdlWindowSystem : public BasicWindowSystem {
   const std::string& error() const { return error_; }
   // Test access: the colour drawn at a client pixel, as 0x00RRGGBB.
   uint32_t ReadPixel(int x, int y);
+  // Asked each time the right Alt key goes down: whether the layout makes it AltGr (nothing:
+  // not known, taken as AltGr). The X server's layout unless a test says otherwise.
+  using RightAltProbe = std::function<std::optional<bool>()>;
+  void SetRightAltProbe(RightAltProbe probe) { right_alt_probe_ = std::move(probe); }
 
   WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
                                 WindowProc proc) override;
@@ -43,7 +49,6 @@ class SdlWindowSystem : public BasicWindowSystem {
   bool PeekMessage(Message* out, WindowHandle window) override;
   void WaitMessage() override;
   LResult DispatchMessage(const Message& message) override;
-  bool IsAnyMouseButtonDown() override;
   FontHandle CreateFont(const FontSpec& spec) override;
   void DeleteFont(FontHandle font) override;
   TextMetrics GetTextMetrics(FontHandle font) override;
@@ -70,6 +75,8 @@ class SdlWindowSystem : public BasicWindowSystem {
  private:
   struct Font;
   void Enqueue(const Message& m);
+  uint8_t ModsOf(uint16_t sdl_mods) const;
+  void EnqueueFocus(WindowHandle h);
   void EnqueueMouseMove(const Message& m);
   void TranslateEvent(const SDL_Event& e);
   void PollEvents();
@@ -87,6 +94,8 @@ class SdlWindowSystem : public BasicWindowSystem {
   std::deque<Message> queue_;
   uint32_t wake_event_ = 0;
   uint8_t text_mods_ = 0;  // the modifiers of the last key-down, which typed text carries
+  bool right_alt_is_altgr_ = true;
+  RightAltProbe right_alt_probe_;
   bool dirty_ = false;
   bool shown_ = false;
   bool caret_exists_ = false, caret_visible_ = false;

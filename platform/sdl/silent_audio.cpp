@@ -91,6 +91,8 @@ bool SilentAudioSystem::PlayLoopedSound(const uint8_t* image, size_t size) { ret
 
 void SilentAudioSystem::StopLoopedSound() {}
 
+void SilentAudioSystem::Beep() {}
+
 void SilentAudioSystem::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {

@@ -31,6 +31,7 @@ class SilentAudioSystem : public AudioSystem {
   uint32_t Close(WaveOutHandle handle) override;
   bool PlayLoopedSound(const uint8_t* image, size_t size) override;
   void StopLoopedSound() override;
+  void Beep() override;
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;

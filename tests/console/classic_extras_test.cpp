@@ -17,12 +17,19 @@ TEST_F(ClassicExtrasTest, MouseGivesNoKeys) {
   EXPECT_EQ(TakeAllKeys(), "");
 }
 
-TEST_F(ClassicExtrasTest, MagnifierStaysOff) {
-  SetMagnifier(1, 2);
-  EXPECT_EQ(MagnifierFont, 0u);
+TEST_F(ClassicExtrasTest, TheMagnifierNeverCoversTheScreen) {
+  // What the low-vision settings and the speaking lists ask of the magnifier: the classic
+  // window keeps showing its own cells, and no enlarged font is made.
+  MoveCursorTo(1, 1);
+  WriteConsoleText("primeira linha");
+  const int fonts = ws.fonts_alive();
   ws.ClearDraws();
-  ShowMagnified("abc", 2);
+  SetMagnifier(1, 2);
+  ShowMagnified("texto ampliado", 3);
+  IsKeyWaiting();
+  EXPECT_EQ(ws.fonts_alive(), fonts);
   EXPECT_TRUE(ws.draws().empty());
+  EXPECT_EQ(ws.RowText(0), "primeira linha");
 }
 
 struct SignCase {

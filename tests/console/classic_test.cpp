@@ -40,6 +40,18 @@ TEST_F(ClassicConsoleTest, EndedWindowStillPaintsAndCloses) {
   EXPECT_FALSE(ws.window_exists());
 }
 
-TEST_F(ClassicConsoleTest, NoRegisteredLineMessage) { EXPECT_EQ(LinBrlMessage, 0u); }
+TEST_F(ClassicConsoleTest, TheBrailleLineMessageMeansNothing) {
+  // The main build's registered message, with a handler installed that would give a letter:
+  // the classic window procedure leaves it to the default procedure and queues nothing.
+  WriteConsoleText("x");
+  BrailleLineHook.proc = [](platform::WindowHandle, platform::WParam, platform::LParam,
+                            uint8_t& character, uint8_t&) { character = 'b'; };
+  BrailleLineHook.installed = true;
+  const int defaults = ws.default_procs();
+  ws.PostMessage(ConsoleWindow, 0xC0F1, 0, 0);
+  EXPECT_EQ(TakeAllKeys(), "");
+  EXPECT_EQ(ws.default_procs(), defaults + 1);
+  BrailleLineHook = {};
+}
 
 }  // namespace

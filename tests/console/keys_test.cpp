@@ -182,11 +182,16 @@ TEST_F(KeysTest, CtrlBreakEndsTheProgram) {
   EXPECT_FALSE(ws.window_exists());
 }
 
-TEST_F(KeysTest, StandardInputReadsConsoleLines) {
-  ws.TypeText("linha um\r");
+TEST_F(KeysTest, StandardInputReadsConsoleLinesEndingInLineFeeds) {
+  ws.TypeText("linha um\rlinha dois\r");
   std::string line;
   std::getline(std::cin, line);
-  EXPECT_EQ(line, "linha um\r");
+  EXPECT_EQ(line, "linha um");
+  // The stream holds what a line feed ends, as C++ streams expect; the screen got CR LF.
+  EXPECT_EQ(std::cin.get(), 'l');
+  std::getline(std::cin, line);
+  EXPECT_EQ(line, "inha dois");
+  EXPECT_EQ(ws.RowText(1), "linha dois");
 }
 
 }  // namespace

@@ -57,6 +57,19 @@ TEST_P(MouseKeyCaseTest, ActivationEventIsSwallowed) {
 INSTANTIATE_TEST_SUITE_P(Events, MouseKeyCaseTest, ::testing::ValuesIn(kMouseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MouseKeysTest, ActivationClickIsSwallowedEvenWhenTheProgramWasBusy) {
+  // The click comes and goes while the program does not read its messages: its button is up
+  // again by the time the focus message is handled, yet the focus came with the button down.
+  ws.SetFocus(false);
+  ws.SetMouseButtonDown(true);
+  ws.SetFocus(true);
+  ws.Click(platform::WM_LBUTTONDOWN);
+  ws.SetMouseButtonDown(false);
+  EXPECT_EQ(TakeAllKeys(), "");
+  ws.Click(platform::WM_LBUTTONDOWN);
+  EXPECT_EQ(TakeAllKeys(), "\r");
+}
+
 TEST_F(MouseKeysTest, FocusWithoutButtonSwallowsNothing) {
   ws.SetFocus(false);
   ws.SetFocus(true);

@@ -1,6 +1,7 @@
 // The SDL backend itself, under SDL's offscreen video driver: the window opens at the size the
-// console computes, a written character shows in its colours at its cell, and a key event
-// reaches the key queue as the right bytes.
+// console computes, a written character shows in its colours at its cell, a key event reaches
+// the key queue as the right bytes, the click that activates the window is no key, and BEL
+// sounds through the sound device.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "console/kxcrt.h"
+#include "console/kxmouse.h"
+#include "platform/fake/fake_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "tests/support/console_end.h"
 #include "tests/support/test_support.h"
@@ -24,13 +27,18 @@ class SdlBackendTest : public ::testing::Test {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (!ws.Initialize()) GTEST_SKIP() << "SDL offscreen video unavailable: " << ws.error();
     platform::SetWindowSystem(&ws);
+    platform::SetAudioSystem(&audio);
     platform::SetHaltThrows(true);
     InitializeConsole();
   }
-  void TearDown() override { EndTestConsole(); }
+  void TearDown() override {
+    EndTestConsole();
+    platform::SetAudioSystem(nullptr);
+  }
   zftest::TempFolder settings_home;
   zftest::ScopedEnv env;
   platform::SdlWindowSystem ws;
+  platform::FakeAudioSystem audio;
 };
 
 TEST_F(SdlBackendTest, WindowCellsAndKeys) {
@@ -79,10 +87,23 @@ TEST_F(SdlBackendTest, WindowCellsAndKeys) {
 TEST_F(SdlBackendTest, HugeFontSettingStaysWithinTheScreen) {
   settings_home.Write("Quilar/Quilar.ini", "[VIDEO]\nALTURALETRA=100000\nLARGURALETRA=9000\n");
   OpenConsoleWindow();
-  ASSERT_TRUE(ConsoleCreated);
-  EXPECT_LE(CharHeight, 1024);
+  ASSERT_TRUE(ConsoleCreated) << ws.error();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_GetWindowFromID(1), &w, &h);
+  EXPECT_LE(w, ws.GetSystemMetric(platform::Metric::kCxScreen));
+  EXPECT_LE(h, ws.GetSystemMetric(platform::Metric::kCyScreen));
+  // The first letter is drawn, white on black, where the window shows it.
+  TextAttribute = 0x0F;
   WriteConsoleText("x\r\n");
   EXPECT_FALSE(IsKeyWaiting());
+  int lit = 0;
+  for (int y = 0; y < std::min(h, CharHeight); ++y) {
+    for (int x = 0; x < std::min(w, CharWidth); ++x) {
+      if ((ws.ReadPixel(x, y) & 0x808080u) == 0x808080u) ++lit;
+    }
+  }
+  EXPECT_GT(lit, 0) << "the letter is drawn";
+  EXPECT_EQ(GetScreenChar(1, 1), 'x');
 }
 
 void PushKeyEvent(Uint32 type, SDL_Keycode sym, const char* text = nullptr) {
@@ -192,3 +213,127 @@ TEST_F(SdlBackendTest, KeysArriveAsTheKeyHandlingExpects) {
 }
 
 }  // namespace
+
+namespace {
+
+void PushKey(Uint32 type, SDL_Keycode sym, uint16_t mod) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = type;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+void PressKey(SDL_Keycode sym, uint16_t mod) {
+  PushKey(SDL_KEYDOWN, sym, mod);
+  PushKey(SDL_KEYUP, sym, mod);
+}
+
+std::vector<uint8_t> TakeKeys() {
+  std::vector<uint8_t> keys;
+  while (IsKeyWaiting()) keys.push_back(WaitForKey());
+  return keys;
+}
+
+}  // namespace
+
+TEST_F(SdlBackendTest, CtrlShiftWithF11AndF12SwitchTheBrailleModes) {
+  // Linux desktops keep Ctrl+Alt+F11 and F12: Ctrl+Shift stands for Ctrl+Alt.
+  OpenConsoleWindow();
+  ASSERT_TRUE(ConsoleCreated);
+  const uint16_t ctrl_shift = KMOD_LCTRL | KMOD_LSHIFT;
+  PressKey(SDLK_F11, ctrl_shift);
+  EXPECT_TRUE(TakeKeys().empty());
+  EXPECT_EQ(BrailleMode, 1);
+  PressKey(SDLK_F11, ctrl_shift);
+  TakeKeys();
+  EXPECT_EQ(BrailleMode, 2);
+  const int tones = audio.loop_starts();
+  EXPECT_GE(tones, 4) << "each mode says itself with two tones";
+  PressKey(SDLK_F12, ctrl_shift);
+  TakeKeys();
+  EXPECT_EQ(BrailleMode, 0);
+  EXPECT_EQ(audio.loop_starts(), tones + 1);
+  // The desktops that pass Ctrl+Alt on still have it.
+  PressKey(SDLK_F11, KMOD_LCTRL | KMOD_LALT);
+  TakeKeys();
+  EXPECT_EQ(BrailleMode, 1);
+  SetBrailleMode(0);
+}
+
+TEST_F(SdlBackendTest, RightAltIsCtrlAltOnlyWhereTheLayoutMakesItAltGr) {
+  OpenConsoleWindow();
+  ASSERT_TRUE(ConsoleCreated);
+  struct Case {
+    bool altgr;
+    SDL_Keycode sym;
+    std::vector<uint8_t> queued;
+  };
+  const Case cases[] = {
+      // A layout without AltGr: Right-Alt+N is Alt+N (nothing, not the credits' Ctrl+Alt+N),
+      // Right-Alt+Left is Alt+Left (Left, not Ctrl+Left).
+      {false, SDLK_n, {}},
+      {false, SDLK_LEFT, {0, 75}},
+      {true, SDLK_n, {0, 49}},
+      {true, SDLK_LEFT, {0, 115}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.altgr ? "AltGr layout, " : "plain Alt layout, ") +
+                 SDL_GetKeyName(c.sym));
+    int asked = 0;
+    ws.SetRightAltProbe([&] {
+      ++asked;
+      return std::optional<bool>(c.altgr);
+    });
+    PushKey(SDL_KEYDOWN, SDLK_RALT, KMOD_RALT);
+    PressKey(c.sym, KMOD_RALT);
+    PushKey(SDL_KEYUP, SDLK_RALT, 0);
+    EXPECT_EQ(TakeKeys(), c.queued);
+    EXPECT_EQ(asked, 1);
+  }
+}
+
+TEST_F(SdlBackendTest, TheClickThatActivatesTheWindowIsNoKeyHoweverLateItIsRead) {
+  OpenConsoleWindow();
+  ASSERT_TRUE(ConsoleCreated);
+  auto push_focus = [] {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+  };
+  auto push_click = [] {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+  };
+  // The program was busy: the focus and the whole click wait together, the button is up by the
+  // time they are read. The window system gives the focus first, or the click first.
+  for (bool focus_first : {true, false}) {
+    SCOPED_TRACE(focus_first ? "focus, then the click" : "the click, then the focus");
+    if (focus_first) push_focus();
+    push_click();
+    if (!focus_first) push_focus();
+    EXPECT_TRUE(TakeKeys().empty());
+    push_click();  // the next click is ENTER
+    EXPECT_EQ(TakeKeys(), std::vector<uint8_t>{13});
+  }
+  // A focus that came without a click swallows nothing.
+  push_focus();
+  EXPECT_TRUE(TakeKeys().empty());
+  push_click();
+  EXPECT_EQ(TakeKeys(), std::vector<uint8_t>{13});
+}
+
+TEST_F(SdlBackendTest, BellSoundsThroughTheSoundDevice) {
+  WriteConsoleText("a\ab");
+  EXPECT_EQ(audio.beeps(), 1);
+  EXPECT_EQ(GetScreenChar(1, 1), 'a');
+  EXPECT_EQ(GetScreenChar(2, 1), 'b');
+}

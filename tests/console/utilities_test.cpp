@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "console/mftdirs.h"
@@ -317,26 +318,62 @@ TEST_F(ProcessTest, StandardHandlesOnNullAndNothingInherited) {
   platform::WaitProcess(pid);
 }
 
-TEST_F(ProcessTest, StartRedirected) {
-  EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));
+// Ended children of ours that nobody has collected yet (zombies).
+std::vector<int> ZombieChildren() {
+  std::vector<int> zombies;
+  const std::string me = std::to_string(getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size()) continue;
+    std::istringstream rest(text.substr(close + 2));
+    std::string state, parent;
+    rest >> state >> parent;
+    if (state == "Z" && parent == me) zombies.push_back(std::stoi(name));
+  }
+  return zombies;
+}
+
+TEST_F(ProcessTest, StartRedirectedAndCollectedWhenItEnds) {
   // An argument is one argument: no shell ever sees it.
   EXPECT_TRUE(StartRedirectedProcess({probe_, "0; touch " + (t_ / "pwned")}));
   EXPECT_FALSE(StartRedirectedProcess({t_ / "no-such-program"}));
   EXPECT_FALSE(StartRedirectedProcess({}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));
+  // Both end at once; nothing else is started, yet neither stays behind as a zombie.
+  std::vector<int> zombies = ZombieChildren();
+  for (int i = 0; i < 1000 && !zombies.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    zombies = ZombieChildren();
+  }
+  EXPECT_TRUE(zombies.empty());
+  EXPECT_FALSE(IsProcessRunning(probe_name_));
   EXPECT_FALSE(fs::exists(t_ / "pwned"));
-  EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));  // collects the ended ones
 }
 
 TEST_F(ProcessTest, LookupWhileProcessesComeAndGo) {
+  // One program runs throughout while copies of another start and end around the lookups.
+  const std::string steady_name = probe_name_ + "s";
+  fs::copy_file(probe_, t_ / steady_name);
+  const platform::ProcessId steady = platform::StartProcess({t_ / steady_name, "30"}, {});
+  ASSERT_NE(steady, 0);
   std::vector<platform::ProcessId> pids;
+  int steady_found = 0, absent_found = 0;
   for (int round = 0; round < 20; ++round) {
     pids.push_back(platform::StartProcess({probe_, "0.01"}, {}));
-    IsProcessRunning(probe_name_);
-    IsProcessRunning("no-such-program.exe");
+    if (IsProcessRunning(steady_name)) ++steady_found;
+    if (IsProcessRunning("no-such-program.exe")) ++absent_found;
   }
+  EXPECT_EQ(steady_found, 20);
+  EXPECT_EQ(absent_found, 0);
   for (platform::ProcessId pid : pids) EXPECT_EQ(platform::WaitProcess(pid), 0);
   EXPECT_FALSE(IsProcessRunning(probe_name_));
+  platform::KillProcess(steady, true);
+  platform::WaitProcess(steady);
+  EXPECT_FALSE(IsProcessRunning(steady_name));
 }
 
 }  // namespace

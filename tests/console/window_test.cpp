@@ -1,4 +1,5 @@
 #include <iostream>
+#include <vector>
 
 #include "console/kxamplia.h"
 #include "platform/system.h"
@@ -138,6 +139,7 @@ TEST_F(WindowTest, RepaintDrawsFromTheBuffers) {
 
 TEST_F(WindowTest, FocusShowsTheCaretOnlyWhileReading) {
   std::cout << "x";
+  // Outside a read, gaining the focus shows no caret.
   ws.SetFocus(false);
   Pump();
   EXPECT_FALSE(ConsoleFocused);
@@ -145,6 +147,52 @@ TEST_F(WindowTest, FocusShowsTheCaretOnlyWhileReading) {
   Pump();
   EXPECT_TRUE(ConsoleFocused);
   EXPECT_FALSE(ws.caret_visible());
+  // While WaitForKey sleeps, the caret shows; it goes with the focus and comes back with it.
+  std::vector<bool> caret_while_reading;
+  int step = 0;
+  ws.set_on_idle([&] {
+    caret_while_reading.push_back(ws.caret_visible());
+    if (step == 0) ws.SetFocus(false);
+    if (step == 1) ws.SetFocus(true);
+    if (step >= 2) ws.TypeText("k");
+    ++step;
+  });
+  EXPECT_EQ(WaitForKey(), 'k');
+  EXPECT_EQ(caret_while_reading, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(ws.caret_visible());
+  EXPECT_FALSE(ConsoleReading);
+}
+
+TEST_F(WindowTest, AnEndWithoutTheConsolesFinalisationStillEndsCleanly) {
+  // Whatever ends the program without the console's finalisation (exit from anywhere), the
+  // standard streams stay usable to the very end: the library flushes them after every static
+  // object of ours is gone.
+  EXPECT_EXIT(
+      {
+        std::cout << "x" << std::flush;
+        std::cout.unsetf(std::ios::unitbuf);
+        std::cout << "y";  // left in the buffer for the final flush
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(WindowTest, TheBrailleLineMessageQueuesWhatItsHandlerGives) {
+  WriteConsoleText("x");
+  ASSERT_EQ(LinBrlMessage, 0xC0F1u);
+  ws.PostMessage(ConsoleWindow, LinBrlMessage, 0, 0);  // no handler: nothing
+  EXPECT_EQ(TakeAllKeys(), "");
+  BrailleLineHook.proc = [](platform::WindowHandle, platform::WParam wparam, platform::LParam,
+                            uint8_t& character, uint8_t& code) {
+    character = static_cast<uint8_t>(wparam & 0xFF);
+    code = static_cast<uint8_t>(wparam >> 8);
+  };
+  BrailleLineHook.installed = true;
+  ws.PostMessage(ConsoleWindow, LinBrlMessage, 'b', 0);
+  ws.PostMessage(ConsoleWindow, LinBrlMessage, 72 << 8, 0);  // a code alone: an extended key
+  ws.PostMessage(ConsoleWindow, LinBrlMessage, 0, 0);        // neither: nothing
+  EXPECT_EQ(TakeAllKeys(), std::string("b\0H", 3));
+  BrailleLineHook = {};
 }
 
 TEST_F(WindowTest, ServicesClipboardDateAndTime) {

@@ -30,10 +30,7 @@ screen_has() {
 }
 see() {
   local wanted=("$@")
-  e2e_key ctrl+shift+F9
-  # The review starts with a beep, which drops keys typed meanwhile: Ctrl+C is pressed again
-  # until the copy arrives.
-  e2e_wait_clipboard screen_has 90 ctrl+c ||
+  e2e_wait_screen screen_has 90 ||
     e2e_fail "not on the screen: $*; screen: $(e2e_clipboard | grep -a -v '^ *'$'\r''$' | head -n 12)"
   e2e_key Escape
   # Emptied, so that the next look cannot pass on this copy.

@@ -17,6 +17,10 @@
 #                           waits until `CMP` (a function given the clipboard as $1) succeeds,
 #                           repeating the keys STEP every few seconds meanwhile; fails after
 #                           TIMEOUT seconds
+#   e2e_wait_screen CMP TIMEOUT
+#                           enters the screen review (Ctrl+Shift+F9) from the dialog the program
+#                           is in and copies the screen (Ctrl+C) until `CMP` holds for the copy;
+#                           the review is left open (ESC leaves it); fails after TIMEOUT seconds
 #   e2e_sound_level         prints the loudest sample (0..32768) of the sound played so far
 #   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
 # Everything started is ended by its process id when the test ends, however it ends.
@@ -50,6 +54,13 @@ e2e_stop() {
 
 e2e_fail() {
   echo "FAIL: $*"
+  if [ -n "${E2E_PID:-}" ]; then
+    if kill -0 "$E2E_PID" 2>/dev/null; then
+      echo "the program still runs; its shown windows: $(e2e_shown_windows | tr '\n' ' ')"
+    else
+      echo "the program has ended"
+    fi
+  fi
   if [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/program.log" ]; then
     echo "--- program log"
     tail -n 20 "$E2E_DIR/program.log"
@@ -89,6 +100,7 @@ e2e_setup() {
   E2E_CONFIG="$E2E_DIR/${E2E_CONFIG_NAME:-config}"
   mkdir -p "$E2E_DIR/home" "$E2E_CONFIG"
   # The server picks a free display itself and writes its number when it is ready.
+  : >"$E2E_DIR/display"
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
     >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XPID=$!
@@ -109,7 +121,7 @@ e2e_launch() {
   e2e_find_window() {
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
     # Only a shown window counts: the program may make and drop a hidden one before it.
-    E2E_WINDOW=$(xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null | head -n 1)
+    E2E_WINDOW=$(e2e_shown_windows | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }
   e2e_poll 60 e2e_find_window || e2e_fail "no window of the program in 60 s"
@@ -124,9 +136,27 @@ e2e_wait_end() {
 }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
-e2e_type() { xdotool type --window "$E2E_WINDOW" --delay 60 -- "$1"; }
+e2e_shown_windows() { xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null || true; }
 
-e2e_key() { xdotool key --window "$E2E_WINDOW" --delay 100 "$@"; }
+# Runs `xdotool ACTION --window <the program's window> ARGS...`. When xdotool fails, says why
+# instead of leaving a bare X error: the program ended (its log shows how), or the window typed
+# at is gone while the program runs (a window dropped and made anew loses whoever held it, a
+# screen reader as much as this test), or xdotool itself failed.
+e2e_xdo() {
+  local action=$1 error
+  shift
+  if error=$(xdotool "$action" --window "$E2E_WINDOW" "$@" 2>&1 >/dev/null); then return 0; fi
+  error=$(printf '%s\n' "$error" | grep -m 1 'X Error' || printf '%s' "$error" | head -n 1)
+  kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended (xdotool $action: $error)"
+  if ! e2e_shown_windows | grep -qx "$E2E_WINDOW"; then
+    e2e_fail "the program's window $E2E_WINDOW is gone while it runs (xdotool $action: $error)"
+  fi
+  e2e_fail "xdotool $action $* failed: $error"
+}
+
+e2e_type() { e2e_xdo type --delay 60 -- "$1"; }
+
+e2e_key() { e2e_xdo key --delay 100 "$@"; }
 
 # SDL's disk driver writes 16-bit signed samples.
 e2e_sound_level() {
@@ -153,5 +183,29 @@ e2e_wait_clipboard() {
     [ "$SECONDS" -lt "$deadline" ] || return 1
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended"
     sleep 0.3
+  done
+}
+
+# A beep drops the keys typed ahead of it, and the review starts with one, so Ctrl+C is pressed
+# again until the copy arrives. The review key itself is pressed again every third try: the
+# program may still have been busy with the key before it and beeped it away; inside the review
+# it only beeps.
+e2e_wait_screen() {
+  local check=$1 seconds=$2
+  local deadline=$((SECONDS + seconds)) tries=0 next_try
+  while :; do
+    if [ $((tries % 3)) -eq 0 ]; then
+      e2e_key ctrl+shift+F9
+      sleep 0.5
+    fi
+    e2e_key ctrl+c
+    tries=$((tries + 1))
+    next_try=$((SECONDS + 2))
+    while [ "$SECONDS" -lt "$next_try" ]; do
+      "$check" "$(e2e_clipboard)" && return 0
+      [ "$SECONDS" -lt "$deadline" ] || return 1
+      kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended"
+      sleep 0.3
+    done
   done
 }

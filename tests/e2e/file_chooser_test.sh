@@ -24,15 +24,12 @@ e2e_type "$media"
 e2e_key Down Down Return
 # Ctrl+Shift+F9 stands for Ctrl+Alt+F9, which X servers keep for switching consoles; the
 # output-name field takes it to the screen review.
-e2e_key ctrl+shift+F9
 chose_b() {
   printf '%s' "$1" | grep -q "^$media *"$'\r''$' &&
     printf '%s' "$1" | grep -q '^b *'$'\r''$' &&
     ! printf '%s' "$1" | grep -q '\.h\b'
 }
-# The review starts with a beep, which drops keys typed meanwhile: Ctrl+C is pressed again
-# until the copy arrives.
-e2e_wait_clipboard chose_b 90 ctrl+c ||
+e2e_wait_screen chose_b 90 ||
   e2e_fail "b.mp3 was not chosen; screen: $(e2e_clipboard | grep -a -v '^ *'$'\r''$' | head -n 12)"
 e2e_key Escape
 echo "PASS"

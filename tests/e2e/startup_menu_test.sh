@@ -27,8 +27,7 @@ menu_shown() {
 }
 see_menu() {
   e2e_key Down
-  e2e_key ctrl+shift+F9
-  e2e_wait_clipboard menu_shown 90 ctrl+c || e2e_fail "no main menu; clipboard: $(e2e_clipboard | head -n 5)"
+  e2e_wait_screen menu_shown 90 || e2e_fail "no main menu; clipboard: $(e2e_clipboard | head -n 5)"
   e2e_key Escape Escape  # the review, then the pop-up
   # Emptied, so that the next look cannot pass on this copy.
   xclip -selection clipboard -i /dev/null 2>/dev/null || true

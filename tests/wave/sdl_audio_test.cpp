@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/sdl/silent_audio.h"
 #include "tests/support/console_end.h"
+#include "tests/support/spectrum.h"
 #include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
@@ -123,16 +127,40 @@ TEST_P(RealDeviceTest, ToneLoopsUntilStoppedAlongsideWaveOutput) {
 
 // SDL's disk driver writes what the device plays to a file: the samples arrive converted, whole,
 // and the tone is mixed in.
-using SdlDiskTest = RealDeviceTest;
+class SdlDiskTest : public RealDeviceTest {
+ protected:
+  // Runs `play` on an SDL device under the disk driver and gives back what the device played
+  // (16-bit samples at DeviceRate(), one channel).
+  static void PlayToTheEnd(const std::vector<uint8_t>& image) {
+    PlayWaveImage(image.data(), image.size());
+    while (IsWavePlaying()) platform::Windows().WaitMessage();
+  }
+  std::vector<int16_t> PlayToDisk(const std::function<void()>& play, int* rate) {
+    sdl_.reset();
+    const std::string out_file = (dir_ / "out.raw").string();
+    const std::string driver = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out_file.c_str(), 1);
+    sdl_ = std::make_unique<platform::SdlAudioSystem>();
+    platform::SetAudioSystem(sdl_.get());
+    play();
+    EXPECT_TRUE(sdl_->HasRealDevice());
+    *rate = sdl_->DeviceRate();
+    FinalizeWaveOutput();
+    sdl_.reset();  // closes the device, flushing the file
+    setenv("SDL_AUDIODRIVER", driver.empty() ? "dummy" : driver.c_str(), 1);
+    silent_ = std::make_unique<platform::SilentAudioSystem>();
+    platform::SetAudioSystem(silent_.get());
+    InitializeWaveOutput();
+    std::ifstream in(out_file, std::ios::binary);
+    std::vector<int16_t> out;
+    int16_t sample;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) out.push_back(sample);
+    return out;
+  }
+};
 
 TEST_P(SdlDiskTest, DeviceOutputHoldsTheConvertedSamples) {
-  sdl_.reset();
-  const std::string out_file = (dir_ / "out.raw").string();
-  const std::string driver = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out_file.c_str(), 1);
-  sdl_ = std::make_unique<platform::SdlAudioSystem>();
-  platform::SetAudioSystem(sdl_.get());
   // 0.2 s of a 16-bit square wave at 16000 Hz, amplitude 16000.
   std::vector<uint8_t> samples;
   for (int i = 0; i < 3200; ++i) {
@@ -141,32 +169,65 @@ TEST_P(SdlDiskTest, DeviceOutputHoldsTheConvertedSamples) {
     samples.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
   }
   const std::vector<uint8_t> image = Wave(16000, 16, 1, samples);
-  PlayWaveImage(image.data(), image.size());
-  while (IsWavePlaying()) platform::Windows().WaitMessage();
-  ASSERT_TRUE(sdl_->HasRealDevice());
-  const int rate = sdl_->DeviceRate();
-  StartTone(800);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  StopTone();
-  FinalizeWaveOutput();
-  sdl_.reset();  // closes the device, flushing the file
-  setenv("SDL_AUDIODRIVER", driver.empty() ? "dummy" : driver.c_str(), 1);
-  silent_ = std::make_unique<platform::SilentAudioSystem>();
-  platform::SetAudioSystem(silent_.get());
-  InitializeWaveOutput();
-
-  std::ifstream in(out_file, std::ios::binary);
-  std::vector<int16_t> out;
-  int16_t sample;
-  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) out.push_back(sample);
-  int loud = 0;  // the square wave, near +-16000
+  int rate = 0;
+  const std::vector<int16_t> out = PlayToDisk(
+      [&] {
+        PlayToTheEnd(image);
+        StartTone(800);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        StopTone();
+      },
+      &rate);
+  int loud = 0;  // the square wave, near +-16000 but for its edges
   int tone = 0;  // the tone: +-32 around 128 in 8 bits, +-8192 in 16
   for (int16_t s : out) {
-    if (std::abs(std::abs(s) - 16000) < 1500) ++loud;
-    if (std::abs(std::abs(s) - 8192) < 200) ++tone;
+    if (std::abs(s) > 12000) ++loud;
+    if (std::abs(s) > 5000 && std::abs(s) < 11000) ++tone;
   }
   EXPECT_NEAR(loud, rate / 5, rate / 50);
   EXPECT_GT(tone, rate / 20);
+}
+
+TEST_P(SdlDiskTest, TheBeepIsAShortToneAtTheDevice) {
+  int rate = 0;
+  const std::vector<int16_t> out = PlayToDisk(
+      [&] {
+        sdl_->Beep();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      },
+      &rate);
+  size_t first = 0, last = 0, crossings = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (std::abs(out[i]) < 100) continue;
+    if (first == 0) first = i;
+    last = i;
+  }
+  for (size_t i = first + 1; i <= last; ++i) {
+    if ((out[i - 1] < 0) != (out[i] < 0)) ++crossings;
+  }
+  const double seconds = static_cast<double>(last - first) / rate;
+  EXPECT_NEAR(seconds, 0.15, 0.02);
+  EXPECT_NEAR(crossings / 2 / seconds, 880, 40);
+}
+
+TEST_P(SdlDiskTest, AVoiceAt11025HzReachesTheDeviceWithoutMirrorImages) {
+  // One second of a voiced sound in the family's own format (8 bits, 11025 Hz), up to 5 kHz.
+  std::vector<uint8_t> samples;
+  for (double v : zftest::HarmonicVoice(11025, 1.0, 5000, 100)) {
+    samples.push_back(static_cast<uint8_t>(std::lround(128 + v)));
+  }
+  const std::vector<uint8_t> image = Wave(11025, 8, 1, samples);
+  int rate = 0;
+  const std::vector<int16_t> out = PlayToDisk([&] { PlayToTheEnd(image); }, &rate);
+  // A quarter of a second from a tenth of a second into the sound.
+  size_t first = 0;
+  while (first < out.size() && out[first] == 0) ++first;
+  const size_t from = first + static_cast<size_t>(rate) / 10;
+  ASSERT_GE(out.size(), from + 16384);
+  const std::vector<double> played(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+  const double images = zftest::DecibelsAbove(played, 16384, rate, 5500);
+  std::printf("energy above 5.5 kHz at the device: %.1f dB under the voice\n", -images);
+  EXPECT_LT(images, -60.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RealDeviceTest, ::testing::Values(true, false),
