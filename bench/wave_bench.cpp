@@ -112,7 +112,7 @@ void BM_SdlStartLatency(benchmark::State& state) {
     // Writes fall at every point of the device's period, not just after its callback.
     std::this_thread::sleep_for(std::chrono::microseconds(samples * 3700 % 11000));
     const int64_t before = audio.LastStartLatencyMicroseconds();
-    PlayWaveImage(image.data());
+    PlayWaveImage(image.data(), image.size());
     while (audio.HasRealDevice() && audio.LastStartLatencyMicroseconds() == before) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

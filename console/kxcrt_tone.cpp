@@ -5,24 +5,15 @@
 
 #include "console/kxcrt.h"
 #include "platform/audio.h"
+#include "platform/riff.h"
 
 namespace {
 
 constexpr uint32_t kToneRate = 11025;
 constexpr size_t kToneBufferSize = 11071;
-constexpr size_t kHeaderSize = 44;
-
-// The standard header of 8-bit mono PCM at 11025 Hz; the two sizes are filled per tone.
-constexpr uint8_t kToneWaveHeader[kHeaderSize] = {
-    'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
-    ' ', 16,  0,   0,   0, 1, 0,   1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B,
-    0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
+constexpr size_t kHeaderSize = platform::kWaveHeaderSize;
 
 std::unique_ptr<uint8_t[]> ToneBuffer;
-
-void PutLe32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -44,9 +35,7 @@ void StartTone(uint16_t frequency) {
   }
   tone[start - 1] = 128;
   const uint32_t data_size = start - kHeaderSize;
-  std::memcpy(tone, kToneWaveHeader, kHeaderSize);
-  PutLe32(tone + 4, data_size + 36);
-  PutLe32(tone + 40, data_size);
+  platform::StoreWaveHeader(tone, {kToneRate, 8, 1}, data_size);
   platform::Audio().PlayLoopedSound(tone, kHeaderSize + data_size);
 }
 

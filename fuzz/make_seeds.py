@@ -62,6 +62,10 @@ def main():
           wave(22050, 8, 1, ramp8[:501], extra=b"LIST" + struct.pack("<I", 5) + b"INFOa\x00"))
     write("wave_file_fuzz", "short_data.wav", wave(11025, 8, 1, ramp8[:100], data_size=100000))
     write("wave_file_fuzz", "no_data.wav", wave(11025, 8, 1, b"")[:36])
+    # Its RIFF size too claims the 100000 bytes it lacks: only the real size bounds it.
+    claims_more = wave(11025, 8, 1, ramp8[:100], data_size=100000)
+    write("wave_file_fuzz", "claims_more.wav",
+          claims_more[:4] + struct.pack("<I", 100000 + 36) + claims_more[8:])
 
     # Letter rules, exceptions and a text.
     rules = data_file("difones", "regras.rgr")

@@ -1,5 +1,6 @@
 // A WAV file played by the wave output (chunks walked, format taken, samples converted for the
-// device) on the fake sound device.
+// device) on the fake sound device: from disk, then the same bytes as a WaveImage in memory,
+// whose header may claim more than the image holds.
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file =
       zffuzz::WriteFile("som.wav", std::string_view(reinterpret_cast<const char*>(data), size));
   PlayWaveFile(file);
+  StopWavePlayback();
+  PlayWaveImage(data, size);
   StopWavePlayback();
   return 0;
 }

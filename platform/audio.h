@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/riff.h"  // WaveFormat
 #include "platform/window.h"
 
 namespace platform {
@@ -30,15 +31,6 @@ enum : uint32_t {
   WAVERR_BADFORMAT = 32,
   WAVERR_STILLPLAYING = 33,
   WAVERR_UNPREPARED = 34,
-};
-
-// PCM only: 8-bit unsigned or 16-bit signed little-endian samples, interleaved channels.
-struct WaveFormat {
-  uint32_t rate = 0;
-  uint16_t bits = 0;
-  uint16_t channels = 0;
-  uint16_t BlockAlign() const { return static_cast<uint16_t>(channels * (bits / 8)); }
-  uint32_t AverageBytesPerSecond() const { return BlockAlign() * rate; }
 };
 
 // Header flags.
@@ -75,8 +67,8 @@ class AudioSystem {
   // error code, nothing else.
   virtual uint32_t Close(WaveOutHandle handle) = 0;
 
-  // A memory sound (a RIFF WAVE image of 8-bit or 16-bit PCM) played looped until stopped; one
-  // at a time, a new one replaces the old. The image is copied.
+  // A memory sound (a wave file in memory, platform/riff.h, of 8-bit or 16-bit PCM) played looped
+  // until stopped; one at a time, a new one replaces the old. The image is copied.
   virtual bool PlayLoopedSound(const uint8_t* image, size_t size) = 0;
   virtual void StopLoopedSound() = 0;
 

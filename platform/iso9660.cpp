@@ -2,6 +2,7 @@
 // supplementary descriptor with a UCS-2 escape) for the label as the user typed it.
 #include "platform/iso9660.h"
 
+#include "platform/byteorder.h"
 #include "platform/cp1252.h"
 
 namespace platform {
@@ -11,16 +12,11 @@ namespace {
 // not keep the program reading.
 constexpr int kMaxDescriptors = 32;
 
-uint32_t Le32(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return value;
+const uint8_t* At(std::string_view bytes, size_t at) {
+  return reinterpret_cast<const uint8_t*>(bytes.data()) + at;
 }
-
-uint16_t Le16(std::string_view bytes, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
+uint32_t Le32(std::string_view bytes, size_t at) { return LoadLe32(At(bytes, at)); }
+uint16_t Le16(std::string_view bytes, size_t at) { return LoadLe16(At(bytes, at)); }
 
 // Identifiers are padded with blanks (some writers pad with zero bytes).
 std::string TrimPadding(std::string text) {

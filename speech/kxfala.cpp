@@ -12,6 +12,7 @@
 #include "console/kxcrt.h"
 #include "console/profile.h"
 #include "platform/cp1252.h"
+#include "platform/riff.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "speech/kxinter.h"
@@ -50,7 +51,7 @@ class TracedCall {
 };
 
 constexpr uint32_t kFamilyRate = 11025;
-constexpr size_t kHeader = 44;
+constexpr size_t kHeader = platform::kWaveHeaderSize;
 constexpr char kErrorLine[] = "Erro de inicializa\xE7\xE3o: ";
 constexpr char kDatabaseLine[] = "Banco de dados de voz: ";
 constexpr char kEngineFailedLine[] =
@@ -87,14 +88,6 @@ void FillClickImage() {
     samples[i] = static_cast<uint8_t>(128 + ((static_cast<uint64_t>(seed) * 60) >> 32));
   }
   for (int i = 64; i < 256; ++i) samples[i] = 128;
-}
-
-void WriteLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void WriteLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // The folding of bytes 128..255 to unaccented capitals (0xFE: no letter).
@@ -250,18 +243,8 @@ std::string MessageWavePath(const std::string& identifier) {
 
 void FillWaveHeader(uint8_t* image, uint32_t data_length, uint32_t sample_rate,
                     uint16_t bits_per_sample, uint16_t channels) {
-  std::memcpy(image, "RIFF", 4);
-  WriteLe32(image + 4, data_length + 36);
-  std::memcpy(image + 8, "WAVEfmt ", 8);
-  WriteLe32(image + 16, 16);
-  WriteLe16(image + 20, 1);
-  WriteLe16(image + 22, channels);
-  WriteLe32(image + 24, sample_rate);
-  WriteLe32(image + 28, sample_rate * channels * (bits_per_sample / 8));
-  WriteLe16(image + 32, 1);
-  WriteLe16(image + 34, bits_per_sample);
-  std::memcpy(image + 36, "data", 4);
-  WriteLe32(image + 40, data_length);
+  // The family's images keep a block align of 1 whatever their format.
+  platform::StoreWaveHeader(image, {sample_rate, bits_per_sample, channels}, data_length, 1);
 }
 
 bool IsSpeaking() {
@@ -339,9 +322,9 @@ bool MessageWaveExists(const std::string& identifier) {
   return platform::FileExists(MessageWavePath(identifier));
 }
 
-void PlayWaveImageAndWait(const uint8_t* image) {
+void PlayWaveImageAndWait(const uint8_t* image, size_t image_size) {
   WaitEngineUtterance();
-  PlayWaveImage(image);
+  PlayWaveImage(image, image_size);
   WaitWhileSpeaking();
 }
 
@@ -351,7 +334,7 @@ void PlayClick() {
   const uint8_t saved_cut = WaveCutMode;
   WaveCutMode = 0;
   FillWaveHeader(ClickImage, 256, kFamilyRate, 8, 1);
-  PlayWaveImage(ClickImage);
+  PlayWaveImage(ClickImage, sizeof ClickImage);
   WaitWhileSpeaking();
   WaveCutMode = saved_cut;
 }
@@ -365,7 +348,7 @@ void PlayBeep() {
   for (int i = 0; i < 512; ++i) beep[kHeader + i] = kCycle[i % 8];
   beep[kHeader + 511] = 128;
   FillWaveHeader(beep, 512, kFamilyRate, 8, 1);
-  PlayWaveImage(beep);
+  PlayWaveImage(beep, sizeof beep);
   WaitWhileSpeaking();
 }
 

@@ -3,6 +3,7 @@
 #ifndef ZENTAFLUX_SPEECH_KXFALA_H_
 #define ZENTAFLUX_SPEECH_KXFALA_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,8 @@ bool MessageWaveExists(const std::string& identifier);
 bool IsSpeaking();
 void StopSpeaking();
 void WaitEngineUtterance();
-void PlayWaveImageAndWait(const uint8_t* image);
+// `image` is a WaveImage of `image_size` bytes.
+void PlayWaveImageAndWait(const uint8_t* image, size_t image_size);
 void PlayClick();
 void PlayBeep();
 // Writes the 44-byte header of a WaveImage whose samples follow it in the same block.

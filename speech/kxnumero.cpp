@@ -129,7 +129,7 @@ void PlayNumberWords(const std::string& words, bool feminine) {
   auto play = [&] {
     if (total == 0) return;
     FillWaveHeader(buffer.data(), total, kFamilySampleRate, 8, 1);
-    PlayWaveImageAndWait(buffer.data());
+    PlayWaveImageAndWait(buffer.data(), kWaveHeaderSize + total);
     total = 0;
   };
   for (const std::string& base : NumberWordRecordings(words, feminine)) {

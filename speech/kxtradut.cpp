@@ -10,6 +10,8 @@
 
 #include "console/kxcrt.h"
 #include "console/profile.h"
+#include "platform/byteorder.h"
+#include "platform/riff.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "speech/kxfala.h"
@@ -62,19 +64,6 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
-bool EqualNoCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The file on disk of a program text's name (Windows-1252), found without regard to case.
 std::filesystem::path DiskFile(const std::string& name) { return platform::MatchFileCase(name); }
 
@@ -125,8 +114,8 @@ bool OpenDiphoneDatabase() {
     const uint8_t* r = bytes.data() + i * kDiphoneIndexRecordSize;
     size_t len = std::min<size_t>(r[0], 8);
     g_index[i].name.assign(reinterpret_cast<const char*>(r + 1), len);
-    g_index[i].length = static_cast<uint16_t>(r[9] | (r[10] << 8));
-    g_index[i].offset = ReadLe32(r + 11);
+    g_index[i].length = platform::LoadLe16(r + 9);
+    g_index[i].offset = platform::LoadLe32(r + 11);
   }
   g_index_open = true;
   g_dif.open(DiskFile(DiphoneFolder + DiphoneDatabaseName + ".DIF"), std::ios::binary);
@@ -203,7 +192,7 @@ void FlushDiphoneBuffer() {
   if (g_buffer.empty() || g_fill == kWaveHeaderSize) return;
   FillWaveHeader(g_buffer.data(), static_cast<uint32_t>(g_fill - kWaveHeaderSize),
                  kFamilySampleRate, 8, 1);
-  PlayWaveImageAndWait(g_buffer.data());
+  PlayWaveImageAndWait(g_buffer.data(), static_cast<size_t>(g_fill));
   g_fill = kWaveHeaderSize;
 }
 
@@ -248,29 +237,8 @@ bool AppendDiphone(const std::string& name, int stress_kind, double factor) {
 }
 
 uint32_t FindWaveDataSize(std::istream& file) {
-  uint8_t head[12];
-  if (!file.read(reinterpret_cast<char*>(head), 12) ||
-      !EqualNoCase(reinterpret_cast<char*>(head), "RIFF", 4))
-    return 0;
-  uint8_t chunk[8];
-  if (!file.read(reinterpret_cast<char*>(chunk), 8) ||
-      !EqualNoCase(reinterpret_cast<char*>(chunk), "fmt ", 4))
-    return 0;
-  // Chunk bodies are skipped, never read into a buffer; a body past the end is a short file.
-  auto skip = [&](uint32_t length) {
-    std::streampos here = file.tellg();
-    file.seekg(0, std::ios::end);
-    std::streampos end = file.tellg();
-    if (here < 0 || end < 0 || end - here < static_cast<std::streamoff>(length)) return false;
-    file.seekg(here + static_cast<std::streamoff>(length));
-    return static_cast<bool>(file);
-  };
-  if (!skip(ReadLe32(chunk + 4))) return 0;
-  while (file.read(reinterpret_cast<char*>(chunk), 8)) {
-    if (EqualNoCase(reinterpret_cast<char*>(chunk), "data", 4)) return ReadLe32(chunk + 4);
-    if (!skip(ReadLe32(chunk + 4))) return 0;
-  }
-  return 0;
+  platform::WaveFileLayout layout;
+  return platform::ReadWaveFileLayout(file, layout) ? layout.data_size : 0;
 }
 
 bool AppendLetterWave(const std::string& name) {

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/byteorder.h"
 #include "platform/cp1252.h"
+#include "platform/riff.h"
 #include "tools/message_list.h"
 
 namespace {
@@ -343,15 +345,6 @@ std::vector<uint8_t> SynthesizeUnit(const Unit& unit) {
 // ---------------------------------------------------------------------------------------------
 // Files.
 
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -360,22 +353,7 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 
 bool WriteWave(const std::filesystem::path& path, const std::vector<uint8_t>& samples) {
-  std::vector<uint8_t> b;
-  const uint32_t n = static_cast<uint32_t>(samples.size());
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  Put32(b, n + 36);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Put32(b, 16);
-  Put16(b, 1);
-  Put16(b, 1);
-  Put32(b, kRate);
-  Put32(b, kRate);
-  Put16(b, 1);
-  Put16(b, 8);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  Put32(b, n);
-  b.insert(b.end(), samples.begin(), samples.end());
-  return WriteFile(path, b);
+  return WriteFile(path, platform::MakeWaveFile({kRate, 8, 1}, samples.data(), samples.size()));
 }
 
 int RunUnits(const std::string& out, int shard, int count) {
@@ -389,7 +367,7 @@ int RunUnits(const std::string& out, int shard, int count) {
     if (samples.empty()) samples.assign(200, 128);  // a unit the voice cannot say stays short
     part.push_back(static_cast<uint8_t>(units[i].name.size()));
     part.insert(part.end(), units[i].name.begin(), units[i].name.end());
-    Put32(part, static_cast<uint32_t>(samples.size()));
+    platform::AppendLe32(part, static_cast<uint32_t>(samples.size()));
     part.insert(part.end(), samples.begin(), samples.end());
   }
   return WriteFile(out, part) ? 0 : 1;
@@ -406,8 +384,7 @@ int RunDatabase(const std::string& dir, const std::vector<std::string>& parts) {
       if (at + len + 4 > b.size()) return 1;
       std::string name(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + len));
       at += len;
-      uint32_t n =
-          b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+      uint32_t n = platform::LoadLe32(b.data() + at);
       at += 4;
       if (at + n > b.size()) return 1;
       units[name].assign(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
@@ -419,8 +396,8 @@ int RunDatabase(const std::string& dir, const std::vector<std::string>& parts) {
     ind.push_back(static_cast<uint8_t>(name.size()));
     for (size_t i = 0; i < 8; ++i)
       ind.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
-    Put16(ind, static_cast<uint16_t>(samples.size()));
-    Put32(ind, static_cast<uint32_t>(dif.size()));
+    platform::AppendLe16(ind, static_cast<uint16_t>(samples.size()));
+    platform::AppendLe32(ind, static_cast<uint32_t>(dif.size()));
     dif.insert(dif.end(), samples.begin(), samples.end());
   }
   std::filesystem::create_directories(dir);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
+#include "platform/riff.h"
 #include "speech/kxinter.h"
 #include "speech/kxtradut.h"
 #include "tools/wave_capture.h"
@@ -23,10 +24,6 @@ int32_t ProfileValue(const std::filesystem::path& ini, const std::string& key) {
     if (line.rfind(key + "=", 0) == 0) return std::atoi(line.c_str() + key.size() + 1);
   }
   return 0;
-}
-
-void Put(std::ofstream& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -61,21 +58,16 @@ int main(int argc, char** argv) {
   SynthesizePhonetic(phonetic);
   CloseDiphoneSynthesizer();
   const std::vector<uint8_t>& samples = CapturedSamples();
+  const std::vector<uint8_t> file =
+      platform::MakeWaveFile({kFamilySampleRate, 8, 1}, samples.data(), samples.size());
   std::ofstream out(argv[3], std::ios::binary);
-  out.write("RIFF", 4);
-  Put(out, static_cast<uint32_t>(samples.size()) + 36, 4);
-  out.write("WAVEfmt ", 8);
-  Put(out, 16, 4);
-  Put(out, 1, 2);
-  Put(out, 1, 2);
-  Put(out, kFamilySampleRate, 4);
-  Put(out, kFamilySampleRate, 4);
-  Put(out, 1, 2);
-  Put(out, 8, 2);
-  out.write("data", 4);
-  Put(out, static_cast<uint32_t>(samples.size()), 4);
-  out.write(reinterpret_cast<const char*>(samples.data()),
-            static_cast<std::streamsize>(samples.size()));
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  // Closed here so that a write that only fails when flushed is reported too.
+  out.close();
+  if (!out) {
+    std::cerr << "zf_voicesay: cannot write " << argv[3] << "\n";
+    return 1;
+  }
   std::cout << samples.size() / static_cast<double>(kFamilySampleRate) << " s\n";
-  return out ? 0 : 1;
+  return 0;
 }

@@ -1,11 +1,11 @@
 #include "tts/uttsCorva.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "console/kxcrt.h"
 #include "console/minireg.h"
 #include "platform/mbrola.h"
+#include "platform/riff.h"
 #include "platform/system.h"
 #include "tts/mbrola.h"
 #include "tts/uttsExcessoes.h"
@@ -22,10 +22,11 @@ constexpr int kBufferSamples = 16000;
 constexpr uint32_t kPlayLimit = 16000;  // bytes collected before a chunk is played
 constexpr uint32_t kMinimumChunk = 256;
 
+const platform::WaveFormat kEngineFormat{kSampleRate, 16, 1};
+
 std::string g_output_file_name;
 bool g_file_mode = false;
-std::FILE* g_output_file = nullptr;
-std::string g_open_file_name;  // the name the output file was created under
+platform::WaveFileWriter g_output_file;  // open from a file-mode opening until closing
 double g_duration_factor = 1.0;
 double g_pitch_factor = 1.0;
 bool g_ready = false;  // the last opening succeeded: MBROLA and every data file are loaded
@@ -34,36 +35,13 @@ int16_t g_samples[kBufferSamples];
 uint8_t g_play_image[kWaveHeaderSize + 2 * kBufferSamples];
 uint32_t g_pending = 0;
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Rewrites the header of the output file with its final sizes and closes it.
-void CompleteOutputFile() {
-  if (g_output_file == nullptr) return;
-  std::fclose(g_output_file);
-  g_output_file = nullptr;
-  std::FILE* f = std::fopen(g_open_file_name.c_str(), "r+b");
-  if (f == nullptr) return;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size >= static_cast<long>(kWaveHeaderSize)) {
-      uint8_t header[kWaveHeaderSize];
-      BuildWaveHeader(header, kSampleRate, 16, 1, static_cast<uint32_t>(size) - kWaveHeaderSize);
-      if (std::fseek(f, 0, SEEK_SET) == 0) std::fwrite(header, 1, kWaveHeaderSize, f);
-    }
-  }
-  std::fclose(f);
-}
+// Completes the output file: its header gets the sizes of the file as it is on disk. False when
+// that could not be done.
+bool CompleteOutputFile() { return !g_output_file.is_open() || g_output_file.Complete(); }
 
 void PlayPending() {
   BuildWaveHeader(g_play_image, kSampleRate, 16, 1, g_pending);
-  PlayWaveImage(g_play_image);
+  PlayWaveImage(g_play_image, kWaveHeaderSize + g_pending);
   g_pending = 0;
 }
 
@@ -96,22 +74,7 @@ bool ReadAudio(uint32_t& bytes, bool& result) {
 
 void BuildWaveHeader(uint8_t* destination, uint32_t sample_rate, uint16_t bits_per_sample,
                      uint16_t channels, uint32_t data_size) {
-  uint8_t* h = g_play_image;
-  const auto block_align = static_cast<uint16_t>(bits_per_sample / 8 * channels);
-  std::memcpy(h, "RIFF", 4);
-  Put32(h + 4, data_size + 36);
-  std::memcpy(h + 8, "WAVE", 4);
-  std::memcpy(h + 12, "fmt ", 4);
-  Put32(h + 16, 16);
-  Put16(h + 20, 1);
-  Put16(h + 22, channels);
-  Put32(h + 24, sample_rate);
-  Put32(h + 28, sample_rate * block_align);
-  Put16(h + 32, block_align);
-  Put16(h + 34, bits_per_sample);
-  std::memcpy(h + 36, "data", 4);
-  Put32(h + 40, data_size);
-  if (destination != h) std::memcpy(destination, h, kWaveHeaderSize);
+  platform::StoreWaveHeader(destination, {sample_rate, bits_per_sample, channels}, data_size);
 }
 
 void SetTtsOutputFile(const std::string& file_name) { g_output_file_name = file_name; }
@@ -156,13 +119,8 @@ bool OpenTtsEngine(const std::string& database_name, const std::string& rules_fi
     g_ready = true;
     return true;
   }
-  g_output_file = std::fopen(g_output_file_name.c_str(), "wb");
-  if (g_output_file == nullptr) return false;
-  g_open_file_name = g_output_file_name;
-  BuildWaveHeader(g_play_image, kSampleRate, 16, 1, 0);
-  if (std::fwrite(g_play_image, 1, kWaveHeaderSize, g_output_file) != kWaveHeaderSize) {
-    std::fclose(g_output_file);
-    g_output_file = nullptr;
+  // The header says data size 0 until the file is completed.
+  if (!g_output_file.Create(g_output_file_name, kEngineFormat)) {
     return false;
   }
   g_file_mode = true;
@@ -211,9 +169,7 @@ bool SpeakTtsText(const std::string& text) {
     if (!ReadAudio(n, result)) continue;
     while (n > 0) {
       if (g_file_mode) {
-        if (g_output_file == nullptr || std::fwrite(g_samples, 1, n, g_output_file) != n) {
-          result = false;
-        }
+        if (!g_output_file.Append(g_samples, n)) result = false;
       } else {
         if (g_pending > 0 && g_pending + n >= kPlayLimit) {
           PlayPending();
@@ -237,7 +193,7 @@ bool SpeakTtsText(const std::string& text) {
     }
     PlayPending();
   }
-  if (g_file_mode && g_output_file != nullptr && std::fflush(g_output_file) != 0) result = false;
+  if (g_file_mode && !g_output_file.Flush()) result = false;
   WaveQuickMode = quick;
   WaveCutMode = cut;
   return result;
@@ -249,8 +205,8 @@ void StopTtsSpeech() {
 
 bool IsTtsSpeaking() { return g_file_mode ? false : IsWavePlaying(); }
 
-void CloseTtsEngine() {
-  CompleteOutputFile();
+bool CloseTtsEngine() {
+  const bool completed = CompleteOutputFile();
   FreePortugueseDatabase();
   FreeDiphoneList();
   if (IsMbrolaLoaded()) {
@@ -258,6 +214,7 @@ void CloseTtsEngine() {
     UnloadMbrola();
   }
   g_ready = false;
+  return completed;
 }
 
 void InitializeTtsEngine() {

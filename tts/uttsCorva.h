@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wave/kxwav.h"
+#include "wave/kxwav.h"  // kWaveHeaderSize, WaveQuickMode, WaveCutMode
 
 void SetTtsOutputFile(const std::string& file_name);
 bool OpenTtsEngine(const std::string& database, const std::string& rules_file,
@@ -17,7 +17,9 @@ void SetTtsProsodyFactors(double duration_factor, double pitch_factor);
 bool SpeakTtsText(const std::string& text);
 void StopTtsSpeech();
 bool IsTtsSpeaking();
-void CloseTtsEngine();
+// False when the output file of a file-mode opening could not be completed (its header would
+// not give its sizes).
+bool CloseTtsEngine();
 void BuildWaveHeader(uint8_t* destination, uint32_t sample_rate, uint16_t bits_per_sample,
                      uint16_t channels, uint32_t data_size);
 

@@ -47,25 +47,6 @@ int32_t g_queued = 0;
 
 bool KeyStopsPlayback() { return WaveStopOnKey != 0 && IsKeyWaiting(); }
 
-uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-// Four-character chunk identifiers compare without regard to letter case (a to z).
-bool IdEquals(const uint8_t* id, const char* wanted) {
-  for (int i = 0; i < 4; ++i) {
-    uint8_t a = id[i];
-    uint8_t b = static_cast<uint8_t>(wanted[i]);
-    if (a >= 'a' && a <= 'z') a -= 32;
-    if (b >= 'a' && b <= 'z') b -= 32;
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
 // for the default one; read as the private-profile reader gives it, from the family settings
 // file (the earlier build: the system folder's).
@@ -294,38 +275,22 @@ uint16_t CompressSpeechBlock(uint8_t* data, uint16_t length, uint16_t bits, uint
   return static_cast<uint16_t>(w);
 }
 
-bool ParseWaveImage(const uint8_t* image, uint32_t& total_size, const uint8_t*& format,
-                    const uint8_t*& data, uint32_t& data_size) {
-  if (image == nullptr || !IdEquals(image, "RIFF") || !IdEquals(image + 12, "fmt ")) {
-    return false;
-  }
-  // The RIFF size is the only bound the image carries.
-  const uint64_t end = 8 + static_cast<uint64_t>(ReadLe32(image + 4));
-  const uint32_t format_length = ReadLe32(image + 16);
-  if (format_length < 16 || 20 + static_cast<uint64_t>(format_length) > end) return false;
-  uint64_t pos = 20 + static_cast<uint64_t>(format_length) + (format_length & 1);
-  while (pos + 8 <= end) {
-    const uint8_t* chunk = image + pos;
-    const uint32_t chunk_length = ReadLe32(chunk + 4);
-    if (IdEquals(chunk, "data")) {
-      format = image + 20;
-      data = chunk + 8;
-      data_size = static_cast<uint32_t>(std::min<uint64_t>(chunk_length, end - (pos + 8)));
-      total_size = static_cast<uint32_t>(pos + 8 + data_size);
-      return true;
-    }
-    pos += 8 + static_cast<uint64_t>(chunk_length) + (chunk_length & 1);
-  }
-  return false;
+bool ParseWaveImage(const uint8_t* image, size_t image_size, uint32_t& total_size,
+                    const uint8_t*& format, const uint8_t*& data, uint32_t& data_size) {
+  platform::WaveChunks chunks;
+  if (!platform::FindWaveChunks(image, image_size, chunks)) return false;
+  format = chunks.format_chunk;
+  data = chunks.data;
+  data_size = chunks.data_size;
+  total_size = static_cast<uint32_t>(chunks.data - image) + chunks.data_size;
+  return true;
 }
 
-void PlayWaveImage(const uint8_t* image) {
-  uint32_t total_size = 0;
-  uint32_t data_size = 0;
-  const uint8_t* format = nullptr;
-  const uint8_t* data = nullptr;
-  if (!ParseWaveImage(image, total_size, format, data, data_size)) return;
-  PlayPcmData(data, data_size, ReadLe32(format + 4), ReadLe16(format + 14), ReadLe16(format + 2));
+void PlayWaveImage(const uint8_t* image, size_t image_size) {
+  platform::WaveChunks chunks;
+  if (!platform::FindWaveChunks(image, image_size, chunks)) return;
+  PlayPcmData(chunks.data, chunks.data_size, chunks.format.rate, chunks.format.bits,
+              chunks.format.channels);
 }
 
 int32_t PlayWaveFile(const std::string& file_name) {
@@ -351,49 +316,16 @@ int32_t PlayWaveFile(const std::string& file_name) {
   // Recordings are found without regard to letter case.
   std::ifstream file(std::filesystem::path(platform::MatchFileCase(file_name)), std::ios::binary);
   if (!file.is_open() || !g_pools) return -1;
-  file.seekg(0, std::ios::end);
-  const uint64_t file_size = static_cast<uint64_t>(std::max<std::streamoff>(0, file.tellg()));
-  file.seekg(0, std::ios::beg);
   uint8_t* buffer = g_pools->read_buffer.data();
-
-  uint32_t rate = 0;
-  uint16_t bits = 0;
-  uint16_t channels = 0;
-  bool found_data = false;
-  uint32_t remaining = 0;
-  uint64_t pos = 12;
-  if (ReadBytes(file, buffer, 12) == 12 && IdEquals(buffer, "RIFF") &&
-      ReadBytes(file, buffer, 8) == 8 && IdEquals(buffer, "fmt ")) {
-    const uint32_t format_length = ReadLe32(buffer + 4);
-    // A format shorter than its 16 bytes, or longer than the buffer, is refused.
-    if (format_length >= 16 && format_length <= kBlockSize &&
-        ReadBytes(file, buffer, format_length) == format_length) {
-      channels = ReadLe16(buffer + 2);
-      rate = ReadLe32(buffer + 4);
-      bits = ReadLe16(buffer + 14);
-      pos = 20 + static_cast<uint64_t>(format_length);
-      bool walking = true;
-      if (format_length & 1) {  // RIFF pads odd chunks to an even length
-        walking = pos + 1 <= file_size;
-        pos += 1;
-        file.seekg(static_cast<std::streamoff>(pos));
-      }
-      while (walking && ReadBytes(file, buffer, 8) == 8) {
-        pos += 8;
-        const uint32_t chunk_length = ReadLe32(buffer + 4);
-        if (IdEquals(buffer, "data")) {
-          found_data = true;
-          remaining = chunk_length;
-          break;
-        }
-        // Bodies are skipped without being read: they may be larger than the buffer.
-        const uint64_t next = pos + chunk_length + (chunk_length & 1);
-        if (next > file_size) break;
-        pos = next;
-        file.seekg(static_cast<std::streamoff>(pos));
-      }
-    }
-  }
+  // The format's channels, rate and bits need its first 16 bytes; a format body the read buffer
+  // could not hold is refused, as one too short.
+  platform::WaveFileLayout layout;
+  const bool found_data = platform::ReadWaveFileLayout(file, layout) && layout.format_size >= 16 &&
+                          layout.format_size <= kBlockSize;
+  const uint32_t rate = layout.format.rate;
+  const uint16_t bits = layout.format.bits;
+  const uint16_t channels = layout.format.channels;
+  uint32_t remaining = found_data ? layout.data_size : 0;
   if (found_data) {
     result = 0;
     while (remaining > 0) {

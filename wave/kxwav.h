@@ -3,14 +3,16 @@
 #ifndef ZENTAFLUX_WAVE_KXWAV_H_
 #define ZENTAFLUX_WAVE_KXWAV_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/riff.h"
 #include "platform/window.h"
 
-// The 44-byte RIFF WAVE header at the start of every WaveImage.
-inline constexpr int32_t kWaveHeaderSize = 44;
+// The 44-byte header at the start of every WaveImage (platform/riff.h writes it).
+inline constexpr int32_t kWaveHeaderSize = static_cast<int32_t>(platform::kWaveHeaderSize);
 
 // Speed flags (bytes in the original layout; 0 off, nonzero on).
 extern uint8_t WaveStopOnKey;
@@ -28,10 +30,11 @@ void HandleWaveOutDone(platform::WindowHandle window, platform::WParam device,
 uint16_t PlayPcmData(const uint8_t* data, uint32_t length, uint32_t rate, uint16_t bits,
                      uint16_t channels);
 uint16_t CompressSpeechBlock(uint8_t* data, uint16_t length, uint16_t bits, uint16_t rate);
-// `image` is a WaveImage: a RIFF WAVE file in memory; its size comes from its header.
-bool ParseWaveImage(const uint8_t* image, uint32_t& total_size, const uint8_t*& format,
-                    const uint8_t*& data, uint32_t& data_size);
-void PlayWaveImage(const uint8_t* image);
+// `image` is a WaveImage (a wave file in memory) of `image_size` bytes: nothing past them is
+// read, whatever its header says.
+bool ParseWaveImage(const uint8_t* image, size_t image_size, uint32_t& total_size,
+                    const uint8_t*& format, const uint8_t*& data, uint32_t& data_size);
+void PlayWaveImage(const uint8_t* image, size_t image_size);
 int32_t PlayWaveFile(const std::string& file_name);
 bool IsWavePlaying();
 void StopWavePlayback();

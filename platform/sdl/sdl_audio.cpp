@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "platform/cp1252.h"
+#include "platform/riff.h"
 
 namespace platform {
 
@@ -23,8 +25,7 @@ bool ValidFormat(const WaveFormat& format) {
 // signed little-endian.
 void DecodeFrame(const uint8_t* p, uint16_t bits, uint16_t channels, int32_t frame[2]) {
   for (int c = 0; c < channels; ++c) {
-    frame[c] =
-        bits == 8 ? (p[c] - 128) * 256 : static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8));
+    frame[c] = bits == 8 ? (p[c] - 128) * 256 : static_cast<int16_t>(LoadLe16(p + 2 * c));
   }
   if (channels == 1) frame[1] = frame[0];
 }
@@ -198,39 +199,40 @@ bool SdlAudioSystem::PlayLoopedSound(const uint8_t* image, size_t size) {
   if (!EnsureDevice(device_ != 0 ? device_number_ : kWaveMapper)) {
     return silent_.PlayLoopedSound(image, size);
   }
-  SDL_AudioSpec spec{};
-  Uint8* samples = nullptr;
-  Uint32 length = 0;
-  SDL_RWops* ops = SDL_RWFromConstMem(image, static_cast<int>(size));
-  if (ops == nullptr || SDL_LoadWAV_RW(ops, 1, &spec, &samples, &length) == nullptr) return false;
+  WaveChunks chunks;
+  if (!FindWaveChunks(image, size, chunks) || !ValidFormat(chunks.format)) return false;
+  const uint8_t* samples = chunks.data;
+  const uint32_t length = chunks.data_size;
+  const uint16_t bits = chunks.format.bits;
+  const uint16_t channels = chunks.format.channels;
   std::vector<int16_t> converted;
-  if ((spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB) &&
-      (spec.channels == 1 || spec.channels == 2) && spec.freq > 0) {
-    const uint16_t bits = SDL_AUDIO_BITSIZE(spec.format);
-    const size_t frame_bytes = spec.channels * (bits / 8);
-    std::vector<float> frames;
-    frames.reserve(length / frame_bytes * RateConverter::kChannels);
-    for (size_t at = 0; at + frame_bytes <= length; at += frame_bytes) {
-      int32_t frame[2];
-      DecodeFrame(samples + at, bits, spec.channels, frame);
-      frames.push_back(static_cast<float>(frame[0]));
-      frames.push_back(static_cast<float>(frame[1]));
-    }
-    const std::vector<float> out = RateConverter::ConvertLoop(
-        frames, static_cast<uint32_t>(spec.freq), static_cast<uint32_t>(obtained_.freq));
-    const size_t out_frames = out.size() / RateConverter::kChannels;
-    converted.resize(out_frames * obtained_.channels);
-    for (size_t i = 0; i < out_frames; ++i) {
-      StoreFrame(&out[i * RateConverter::kChannels], obtained_.channels,
-                 &converted[i * obtained_.channels]);
-    }
+  const size_t frame_bytes = channels * (bits / 8);
+  std::vector<float> frames;
+  frames.reserve(length / frame_bytes * RateConverter::kChannels);
+  for (size_t at = 0; at + frame_bytes <= length; at += frame_bytes) {
+    int32_t frame[2];
+    DecodeFrame(samples + at, bits, channels, frame);
+    frames.push_back(static_cast<float>(frame[0]));
+    frames.push_back(static_cast<float>(frame[1]));
   }
-  SDL_FreeWAV(samples);
+  const std::vector<float> out =
+      RateConverter::ConvertLoop(frames, chunks.format.rate, static_cast<uint32_t>(obtained_.freq));
+  const size_t out_frames = out.size() / RateConverter::kChannels;
+  converted.resize(out_frames * obtained_.channels);
+  for (size_t i = 0; i < out_frames; ++i) {
+    StoreFrame(&out[i * RateConverter::kChannels], obtained_.channels,
+               &converted[i * obtained_.channels]);
+  }
   if (converted.empty()) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   loop_.swap(converted);
   loop_pos_ = 0;
   return true;
+}
+
+size_t SdlAudioSystem::LoopedSoundFrames() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return obtained_.channels > 0 ? loop_.size() / obtained_.channels : 0;
 }
 
 void SdlAudioSystem::StopLoopedSound() {

@@ -51,6 +51,8 @@ class SdlAudioSystem : public AudioSystem {
   // Microseconds from the last block written to an idle device to the device starting to
   // consume it (-1 until that has happened).
   int64_t LastStartLatencyMicroseconds() const { return last_start_latency_us_.load(); }
+  // Device frames of the looping sound, 0 when none loops.
+  size_t LoopedSoundFrames();
 
  private:
   bool EnsureAudioInit();

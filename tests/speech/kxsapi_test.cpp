@@ -68,7 +68,7 @@ TEST_F(FacadeTest, ANewVoiceReadsIdleAtOnce) {
   // Sound of the family voice still playing does not hold up a SAPI voice's open, which has
   // no key to end its wait.
   const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(4000));
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   ASSERT_TRUE(IsWavePlaying());
   for (int32_t type : {4, 5, 54}) {
     const uint64_t slept = clock.total_slept();

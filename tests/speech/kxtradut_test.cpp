@@ -25,7 +25,9 @@ void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-std::vector<uint8_t> UnitWave(size_t count, uint8_t value, bool extra_chunk = false) {
+// A recording of `count` samples of `value`; with `extra_chunk` bytes of another chunk between
+// the format and the data (padded to an even length, as RIFF wants).
+std::vector<uint8_t> UnitWave(size_t count, uint8_t value, size_t extra_chunk = 0) {
   std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
   Put(b, 0, 4);
   b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -36,10 +38,10 @@ std::vector<uint8_t> UnitWave(size_t count, uint8_t value, bool extra_chunk = fa
   Put(b, 11025, 4);
   Put(b, 1, 2);
   Put(b, 8, 2);
-  if (extra_chunk) {
+  if (extra_chunk > 0) {
     b.insert(b.end(), {'L', 'I', 'S', 'T'});
-    Put(b, 60, 4);
-    b.insert(b.end(), 60, 0);
+    Put(b, static_cast<uint32_t>(extra_chunk), 4);
+    b.insert(b.end(), extra_chunk + (extra_chunk & 1), 0);
   }
   b.insert(b.end(), {'d', 'a', 't', 'a'});
   Put(b, static_cast<uint32_t>(count), 4);
@@ -109,7 +111,8 @@ class DiphoneSynthesizerTest : public WaveFixture {
     Write(root_ / "difones/DIFONES2.IND", ind);
     Write(root_ / "difones/DIFONES2.DIF", dif);
     std::ofstream(root_ / "difones/portug.exc") << "";
-    Write(root_ / "letras/_65.wav", UnitWave(500, 65, true));
+    Write(root_ / "letras/_65.wav", UnitWave(500, 65, 60));
+    Write(root_ / "letras/_68.wav", UnitWave(400, 68, 61));
     Write(root_ / "letras/_66.wav", UnitWave(70000, 66));
     Write(root_ / "letras/_67.wav", {'R', 'I', 'F', 'F', 0, 0});
     WriteSettings(true);
@@ -256,6 +259,7 @@ TEST_F(DiphoneSynthesizerTest, Fallbacks) {
       {"[a~]", {{14, 630}, {15, 360}}},    // $aTIL: $aCIRC at 0.9, $nn at 0.9
       {"[s]", {{-1, 300}}},                // a missing short unit is noise
       {"[ /_A]", {{65, 500}}},             // a letter recording
+      {"[ /_D]", {{68, 400}}},             // past an odd chunk and its pad byte
       {"[ /_B]", {{66, 63956}}},           // cut to an empty buffer's room
       {"[ /_C]", {}},                      // not a wave: nothing
       {"[ /_\x05]", {{-1, 300}}},          // missing recording of code 5: noise
@@ -322,19 +326,41 @@ TEST_F(DiphoneSynthesizerTest, FullBufferIsPlayedInParts) {
 }
 
 TEST_F(DiphoneSynthesizerTest, MalformedTextStaysInside) {
-  for (const std::string text :
-       {"_", "[a_", "[~w]", "[^y]", "[", "]", "[ /", "a/b/c/d/e/f/g/h/i/j"}) {
-    Speak(text);
+  // Unclosed, empty or odd words give what their pieces are (nothing, a found unit, noise for
+  // a missing short one), every unit asked for stays within a group's 12 characters, and the
+  // synthesizer speaks as before afterwards.
+  const struct {
+    std::string text;
+    Runs runs;
+  } cases[] = {
+      {"_", {}},
+      {"[a_", {}},
+      {"[~w]", {{15, 360}, {-1, 300}}},  // the nasal mark alone: $nn, then w as noise
+      {"[^y]", {{-1, 300}}},
+      {"[", {}},
+      {"]", {}},
+      {"[ /", {}},
+      {"a/b/c/d/e/f/g/h/i/j", {{-1, 600}}},
+  };
+  for (const auto& c : cases) {
+    g_requests.clear();
+    EXPECT_EQ(Speak(c.text), c.runs) << c.text;
+    for (const auto& request : g_requests) EXPECT_LE(request.first.size(), 12u) << c.text;
   }
+  audio.ClearRecords();
   SynthesizeWord("~w", 1.0);
   SynthesizeWord(std::string(100, 'a'), 1.0);
   SynthesizeSyllable("_", 1.0);
-  SUCCEED();
+  FlushDiphoneBuffer();
+  for (const auto& request : g_requests) EXPECT_LE(request.first.size(), 12u);
+  EXPECT_EQ(Speak("[kaza]"), (Runs{{10, 900}, {11, 500}}));
 }
 
 TEST_F(DiphoneSynthesizerTest, WaveDataSize) {
   std::ifstream good(root_ / "letras/_65.wav", std::ios::binary);
   EXPECT_EQ(FindWaveDataSize(good), 500u);
+  std::ifstream odd(root_ / "letras/_68.wav", std::ios::binary);
+  EXPECT_EQ(FindWaveDataSize(odd), 400u);
   std::ifstream bad(root_ / "letras/_67.wav", std::ios::binary);
   EXPECT_EQ(FindWaveDataSize(bad), 0u);
 }

@@ -224,9 +224,25 @@ TEST_F(SpeechFrontTest, LegacyFallbackFollowsLegado) {
 }
 
 TEST_F(SpeechFrontTest, NoEngineWhenTheSettingsSayN) {
-  WriteSettings("SAPI=n\n", "[SERVFALA]\nTIPOSAPI=3\n");
-  Start();
-  EXPECT_FALSE(SpeechEngineOpen);
+  if (!std::filesystem::exists(corvatts_ + "/portug.pro")) GTEST_SKIP() << "no engine data built";
+  // An engine that opens when asked for: SAPI=S opens it, a SAPI beginning with N or none at
+  // all leaves it closed and never touches MBROLA.
+  platform::FakeMbrolaState& mbrola = platform::InstallFakeMbrola();
+  const struct {
+    const char* translator;
+    bool open;
+  } cases[] = {{"SAPI=S\n", true}, {"SAPI=n\n", false}, {"SAPI=Nao\n", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.translator);
+    mbrola.calls.clear();
+    WriteSettings(c.translator, "[SERVFALA]\nTIPOSAPI=3\n");
+    LoadCorvaSettings();
+    Start();
+    EXPECT_EQ(SpeechEngineOpen, c.open);
+    EXPECT_EQ(!mbrola.calls.empty(), c.open);
+    ShutdownSpeech();
+  }
+  platform::RemoveFakeMbrola();
 }
 
 TEST_F(SpeechFrontTest, MissingDatabaseWritesTwoLinesWaitsForEnterAndEnds) {
@@ -306,7 +322,7 @@ TEST_F(SpeechFrontTest, AnEngineStillBusyAfterItsOpenFailsItAfterTenSeconds) {
   // The Portuguese engine is busy while the wave output plays, and this device never finishes.
   audio.set_complete_at_once(false);
   const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(4000));
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   const uint64_t slept = clock.total_slept();
   EXPECT_FALSE(OpenSpeechEngine(0, 0, 0, 3, ""));
   EXPECT_GE(clock.total_slept() - slept, 10000u);

@@ -1,12 +1,15 @@
 // The engine's opening, line loop, chunking and file mode, against the fake MBROLA, playing
 // through the wave output on the fake sound device.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/byteorder.h"
 #include "platform/fake/fake_mbrola.h"
 #include "platform/fake/fake_system.h"
 #include "platform/system.h"
@@ -247,7 +250,7 @@ TEST_F(EngineTest, FileModeHeaderAndSizes) {
   EXPECT_EQ(Get32(h + 40), 0u);  // data size 0 until closing
   EXPECT_EQ(Get32(h + 4), 36u);
   ASSERT_TRUE(SpeakTtsText("Outra frase."));
-  CloseTtsEngine();
+  EXPECT_TRUE(CloseTtsEngine());
   data = ReadFile(path);
   h = reinterpret_cast<const uint8_t*>(data.data());
   EXPECT_EQ(data.size(), 44u + 2 * static_cast<size_t>(fake_->produced));
@@ -306,21 +309,43 @@ TEST_F(EngineTest, ASecondOpeningReplacesRulesAndDiphoneList) {
   EXPECT_EQ(names, (TextLines{"_", "_", "_", "_", "a", "_", "a", "_", "_"}));
 }
 
-TEST(WaveHeaderTest, Layout) {
-  uint8_t h[44];
-  BuildWaveHeader(h, 16000, 16, 1, 1000);
-  EXPECT_EQ(std::memcmp(h, "RIFF", 4), 0);
-  EXPECT_EQ(Get32(h + 4), 1036u);
-  EXPECT_EQ(std::memcmp(h + 8, "WAVEfmt ", 8), 0);
-  EXPECT_EQ(Get32(h + 16), 16u);
-  EXPECT_EQ(h[20], 1);
-  EXPECT_EQ(h[22], 1);
-  EXPECT_EQ(Get32(h + 24), 16000u);
-  EXPECT_EQ(Get32(h + 28), 32000u);
-  EXPECT_EQ(h[32], 2);
-  EXPECT_EQ(h[34], 16);
-  EXPECT_EQ(std::memcmp(h + 36, "data", 4), 0);
-  EXPECT_EQ(Get32(h + 40), 1000u);
+TEST(WaveHeaderTest, BuiltHeaderIsReadBackAndOnlyTheDestinationIsWritten) {
+  // Guard bytes around a destination of its own: only its 44 bytes change.
+  std::vector<uint8_t> buffer(4 + kWaveHeaderSize + 1000 + 4, 0xEE);
+  uint8_t* const image = buffer.data() + 4;
+  BuildWaveHeader(image, 16000, 16, 1, 1000);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 4),
+            std::vector<uint8_t>(4, 0xEE));
+  EXPECT_EQ(std::vector<uint8_t>(image + kWaveHeaderSize, buffer.data() + buffer.size()),
+            std::vector<uint8_t>(1000 + 4, 0xEE));
+  // The wave output reads it as written: the engine's format, its block align computed.
+  uint32_t total = 0, size = 0;
+  const uint8_t* format = nullptr;
+  const uint8_t* data = nullptr;
+  ASSERT_TRUE(ParseWaveImage(image, kWaveHeaderSize + 1000, total, format, data, size));
+  EXPECT_EQ(size, 1000u);
+  EXPECT_EQ(data, image + kWaveHeaderSize);
+  EXPECT_EQ(platform::LoadLe16(format + 2), 1);
+  EXPECT_EQ(platform::LoadLe32(format + 4), 16000u);
+  EXPECT_EQ(platform::LoadLe32(format + 8), 32000u);
+  EXPECT_EQ(platform::LoadLe16(format + 12), 2);
+  EXPECT_EQ(platform::LoadLe16(format + 14), 16);
+}
+
+TEST_F(EngineTest, AFileThatCannotBeCompletedIsReported) {
+  // The file gone before closing: its sizes cannot be written, and closing says so.
+  const std::string path = tts_test::TempPath("tts_gone.wav");
+  SetTtsOutputFile(path);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(SpeakTtsText("casa"));
+  std::filesystem::remove(path);
+  EXPECT_FALSE(CloseTtsEngine());
+  // A full disk: the header cannot be written, so the opening fails.
+  if (access("/dev/full", W_OK) == 0) {
+    SetTtsOutputFile("/dev/full");
+    EXPECT_FALSE(Open());
+  }
+  SetTtsOutputFile("");
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_P(RealDeviceTest, FilePlaysToItsEndAndItsBlocksComeBackDone) {
   // A 16-bit image, then a stop in the middle: every block comes back at once.
   std::vector<uint8_t> samples(16000 * 2, 0);
   const std::vector<uint8_t> image = Wave(16000, 16, 1, samples);
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   EXPECT_TRUE(IsWavePlaying());
   StopWavePlayback();
   EXPECT_FALSE(IsWavePlaying());
@@ -95,13 +95,34 @@ TEST_P(RealDeviceTest, FilePlaysToItsEndAndItsBlocksComeBackDone) {
 
 TEST_P(RealDeviceTest, ToneLoopsUntilStoppedAlongsideWaveOutput) {
   StartTone(800);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(1100));  // 0.1 s
-  PlayWaveImage(image.data());
+  if (sdl_) {
+    // About a second of square wave, in the device's own rate, loops on the device.
+    const size_t frames = sdl_->LoopedSoundFrames();
+    EXPECT_GT(frames, static_cast<size_t>(sdl_->DeviceRate()) * 9 / 10);
+    EXPECT_LT(frames, static_cast<size_t>(sdl_->DeviceRate()) * 11 / 10);
+  }
+  // A 0.1 s image plays to its end beside it, its blocks coming back done.
+  const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(1100));
+  const auto start = std::chrono::steady_clock::now();
+  PlayWaveImage(image.data(), image.size());
   while (IsWavePlaying()) platform::Windows().WaitMessage();
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)
+                .count(),
+            80);
+  if (sdl_) {
+    EXPECT_GT(sdl_->LoopedSoundFrames(), 0u) << "the tone loops on after the image";
+  }
   StartTone(1600);  // replaces the first
+  if (sdl_) {
+    EXPECT_GT(sdl_->LoopedSoundFrames(), 0u);
+  }
   StopTone();
-  StopTone();
+  if (sdl_) {
+    EXPECT_EQ(sdl_->LoopedSoundFrames(), 0u);
+  }
+  StopTone();  // stopping twice stops nothing more
+  EXPECT_FALSE(IsWavePlaying());
 }
 
 // SDL's disk driver writes what the device plays to a file: the samples arrive converted, whole,
@@ -111,7 +132,7 @@ class SdlDiskTest : public RealDeviceTest {
   // Runs `play` on an SDL device under the disk driver and gives back what the device played
   // (16-bit samples at DeviceRate(), one channel).
   static void PlayToTheEnd(const std::vector<uint8_t>& image) {
-    PlayWaveImage(image.data());
+    PlayWaveImage(image.data(), image.size());
     while (IsWavePlaying()) platform::Windows().WaitMessage();
   }
   std::vector<int16_t> PlayToDisk(const std::function<void()>& play, int* rate) {

@@ -29,7 +29,7 @@ TEST_F(ClassicWaveTest, BusyDeviceIsTriedAgain) {
 TEST_F(ClassicWaveTest, KeyWaitingAtTheStartResetsNothing) {
   const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(500));
   audio.set_complete_at_once(false);
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   PushKey('k');
   EXPECT_EQ(PlayWaveFile(WriteFile("b.wav", image)), 0);
   EXPECT_EQ(audio.reset_count(), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
@@ -78,7 +79,7 @@ TEST_F(WaveOutputTest, QuickModeRaisesTheRateAndAFormatChangeReopens) {
 
   WaveQuickMode = 1;
   const std::vector<uint8_t> image = Wave(16000, 16, 1, Ramp(600));
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   EXPECT_EQ(audio.opens().back().format.rate, 24000u);
 }
 
@@ -93,7 +94,7 @@ TEST_F(WaveOutputTest, CutModeTurnsSixteenBitMonoIntoEightBit) {
   const std::vector<uint8_t> image = Wave(16000, 16, 1, samples);
   const std::vector<uint8_t> before = image;
   WaveCutMode = 1;
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   EXPECT_EQ(image, before) << "the caller's image is left as it was";
   ASSERT_EQ(audio.opens().size(), 1u);
   EXPECT_EQ(audio.opens()[0].format.rate, 16000u);
@@ -105,7 +106,7 @@ TEST_F(WaveOutputTest, CutModeTurnsSixteenBitMonoIntoEightBit) {
   // Fewer than 1000 samples: converted, nothing dropped.
   audio.ClearRecords();
   const std::vector<uint8_t> small = Wave(16000, 16, 1, std::vector<uint8_t>(1500, 0x40));
-  PlayWaveImage(small.data());
+  PlayWaveImage(small.data(), small.size());
   ASSERT_EQ(BlockLengths(), std::vector<uint32_t>{750});
 }
 
@@ -331,7 +332,7 @@ TEST_F(WaveOutputTest, FailedOpenIsReturnedAndNothingPlays) {
 TEST_F(WaveOutputTest, StopReturnsEveryQueuedBlockAndKeepsTheDeviceOpen) {
   audio.set_complete_at_once(false);
   const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(8192 * 3));
-  PlayWaveImage(image.data());
+  PlayWaveImage(image.data(), image.size());
   EXPECT_EQ(audio.pending_count(), 3u);
   EXPECT_TRUE(IsWavePlaying());
   StopWavePlayback();
@@ -368,33 +369,70 @@ TEST_F(WaveOutputTest, FailedReleaseWritesTheDeviceMessageAndWaitsForEnter) {
 }
 
 TEST_F(WaveOutputTest, LateDoneMessageForAForeignHeaderIsIgnored) {
-  ASSERT_EQ(SetWaveFormat(11025, 8, 1), 0u);
+  // Two blocks on the device; done messages for a header that is none of ours (and for none)
+  // must not count as one of them.
+  audio.set_complete_at_once(false);
+  const std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(8192 + 1000));
+  PlayWaveImage(image.data(), image.size());
+  ASSERT_EQ(audio.pending_count(), 2u);
   platform::WaveHeader stranger;
   HandleWaveOutDone(ConsoleWindow, 0, reinterpret_cast<platform::LParam>(&stranger));
   HandleWaveOutDone(ConsoleWindow, 0, 0);
+  EXPECT_TRUE(IsWavePlaying());
+  audio.CompleteBlocks(1);
+  EXPECT_TRUE(IsWavePlaying()) << "one block is still on the device";
+  audio.CompleteBlocks(1);
   EXPECT_FALSE(IsWavePlaying());
 }
 
-TEST(ParseWaveImageTest, FindsFormatAndDataWithinTheRiffSize) {
+TEST(ParseWaveImageTest, FindsFormatAndDataWithinTheImageAndItsRiffSize) {
   const std::vector<uint8_t> samples = Ramp(101);
   const std::vector<uint8_t> image =
       RiffFile({{"fmt ", FormatBody(16000, 16, 1)}, {"odd_", {1, 2, 3}}, {"DATA", samples}});
   uint32_t total = 0, size = 0;
   const uint8_t* format = nullptr;
   const uint8_t* data = nullptr;
-  ASSERT_TRUE(ParseWaveImage(image.data(), total, format, data, size));
+  ASSERT_TRUE(ParseWaveImage(image.data(), image.size(), total, format, data, size));
   EXPECT_EQ(format, image.data() + 20);
+  // The odd chunk's pad byte is stepped over.
   EXPECT_EQ(data, image.data() + 20 + 16 + 8 + 4 + 8);
   EXPECT_EQ(size, 101u);
   EXPECT_EQ(total, static_cast<uint32_t>(data - image.data()) + 101);
 
   std::vector<uint8_t> no_data = RiffFile({{"fmt ", FormatBody(16000, 16, 1)}});
   no_data.insert(no_data.end(), {'d', 'a', 't', 'a', 4, 0, 0, 0, 1, 2, 3, 4});  // past RIFF size
-  EXPECT_FALSE(ParseWaveImage(no_data.data(), total, format, data, size));
+  EXPECT_FALSE(ParseWaveImage(no_data.data(), no_data.size(), total, format, data, size));
   std::vector<uint8_t> bad = image;
   bad[12] = 'x';
-  EXPECT_FALSE(ParseWaveImage(bad.data(), total, format, data, size));
-  EXPECT_FALSE(ParseWaveImage(nullptr, total, format, data, size));
+  EXPECT_FALSE(ParseWaveImage(bad.data(), bad.size(), total, format, data, size));
+  EXPECT_FALSE(ParseWaveImage(nullptr, 0, total, format, data, size));
+  // The data chunk beyond the bytes given is not found, however large the RIFF size says it is.
+  EXPECT_FALSE(ParseWaveImage(image.data(), 20 + 16 + 8 + 4, total, format, data, size));
+}
+
+TEST(ParseWaveImageTest, SizesInTheHeaderNeverReachPastTheImage) {
+  // The header claims 200000 bytes of samples; the image holds 3000.
+  std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(3000));
+  platform::StoreLe32(image.data() + 4, 200036);
+  platform::StoreLe32(image.data() + 40, 200000);
+  uint32_t total = 0, size = 0;
+  const uint8_t* format = nullptr;
+  const uint8_t* data = nullptr;
+  ASSERT_TRUE(ParseWaveImage(image.data(), image.size(), total, format, data, size));
+  EXPECT_EQ(size, 3000u);
+  EXPECT_EQ(total, image.size());
+  // Given fewer bytes than it has, only those count.
+  ASSERT_TRUE(ParseWaveImage(image.data(), 44 + 500, total, format, data, size));
+  EXPECT_EQ(size, 500u);
+}
+
+TEST_F(WaveOutputTest, AnImageClaimingMoreThanItHoldsPlaysOnlyWhatItHolds) {
+  std::vector<uint8_t> image = Wave(11025, 8, 1, Ramp(3000));
+  platform::StoreLe32(image.data() + 4, 200036);
+  platform::StoreLe32(image.data() + 40, 200000);
+  PlayWaveImage(image.data(), image.size());
+  ASSERT_EQ(BlockLengths(), std::vector<uint32_t>{3000});
+  EXPECT_TRUE(std::equal(image.begin() + 44, image.end() - 1, audio.blocks()[0].bytes.begin()));
 }
 
 TEST_F(WaveOutputTest, DevicesAreListedTrimmedAndFoundByName) {
