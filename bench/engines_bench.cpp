@@ -1,18 +1,22 @@
 // The SAPI voices over libespeak-ng against the bare library, in one run: from the call to the
 // first block at the (fake) sound device for a short sentence, against the library's own time
 // to its first samples and to the whole sentence; and the CPU the program uses while it waits
-// after speaking.
+// after speaking; and a whole sentence into a wave file against espeak-ng's own command.
 #include <benchmark/benchmark.h>
 #include <espeak-ng/speak_lib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "bench/speaking_backend.h"
 #include "platform/espeak/espeak_voices.h"
 #include "speech/kxsapi.h"
+#include "speech/kxsapi5.h"
 
 namespace {
 
@@ -97,6 +101,47 @@ void BM_BareLibraryWholeSentence(benchmark::State& state) { BareLibrary(state, f
 BENCHMARK(BM_BareLibraryToFirstSamples)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareLibraryWholeSentence)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A whole sentence into a wave file: the SAPI 5 voice (open, speak, close) against the command
+// `espeak-ng -w` with the same voice and rate (a process started each time, as a user runs it).
+std::string BenchWaveFile(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("zf-engines-bench-") + std::to_string(::getpid()) + name))
+      .string();
+}
+
+void BM_Sapi5VoiceIntoWaveFile(benchmark::State& state) {
+  platform::EspeakVoiceSystem voices;
+  platform::SetVoiceSystem(&voices);
+  const std::string file = BenchWaveFile("-voz.wav");
+  for (auto _ : state) {
+    if (!OpenSapi5Voice(1, 0, 0, file)) {
+      state.SkipWithError("no espeak-ng voice");
+      break;
+    }
+    SpeakSapi5(kSentence);
+    while (IsSapi5Speaking()) {
+    }
+    CloseSapi5Voice();
+  }
+  std::filesystem::remove(file);
+  platform::SetVoiceSystem(nullptr);
+}
+BENCHMARK(BM_Sapi5VoiceIntoWaveFile)->Unit(benchmark::kMillisecond);
+
+void BM_EspeakNgCommandIntoWaveFile(benchmark::State& state) {
+  const std::string file = BenchWaveFile("-espeak.wav");
+  const std::string command = std::string("espeak-ng -v roa/pt-BR -s 175 -w '") + file + "' '" +
+                              kSentence + "' 2>/dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("no espeak-ng command");
+      break;
+    }
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_EspeakNgCommandIntoWaveFile)->Unit(benchmark::kMillisecond);
+
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -133,5 +178,3 @@ void BM_IdleAfterSpeaking(benchmark::State& state) {
 BENCHMARK(BM_IdleAfterSpeaking)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-

@@ -52,16 +52,17 @@ size_t NextPieceEnd(const std::string& text, size_t from) {
 
 EngineVoice::~EngineVoice() { Close(); }
 
-bool EngineVoice::SetDestination(const std::string& output_file) {
-  // Speech into a wave file comes with the tree's one wave-file writer; until then such an
-  // open fails (the program itself always speaks to the sound device).
-  output_file_.clear();
-  return output_file.empty();
-}
+void EngineVoice::SetDestination(const std::string& output_file) { output_file_ = output_file; }
 
-void EngineVoice::SetVoice(std::unique_ptr<platform::Voice> voice) {
+bool EngineVoice::SetVoice(std::unique_ptr<platform::Voice> voice) {
+  const uint32_t rate = voice != nullptr ? voice->SampleRate() : 0;
+  if (ToFile() && voice != nullptr &&
+      !file_.Create(output_file_, platform::WaveFormat{rate, 16, 1})) {
+    output_file_.clear();
+    return false;
+  }
   voice_ = std::move(voice);
-  sample_rate_ = voice_ != nullptr ? voice_->SampleRate() : 0;
+  sample_rate_ = rate;
   failed_ = false;
   auto& open = OpenVoices();
   if (voice_ != nullptr && std::find(open.begin(), open.end(), this) == open.end()) {
@@ -69,6 +70,7 @@ void EngineVoice::SetVoice(std::unique_ptr<platform::Voice> voice) {
     WaveFeederHook.block_done = &EngineVoice::PumpOpenVoices;
     WaveFeederHook.stopped = &EngineVoice::StopOpenVoices;
   }
+  return true;
 }
 
 bool EngineVoice::Speak(const std::string& text) {
@@ -143,6 +145,13 @@ bool EngineVoice::Deliver() {
     return true;
   }
   if (ToFile()) {
+    if (!audio_started_) {
+      audio_started_ = true;
+      if (events_ != nullptr) events_->AudioStarted();
+    }
+    if (!file_.Append(samples_.data() + sent_, (samples_.size() - sent_) * sizeof(int16_t))) {
+      failed_ = true;
+    }
     sent_ = samples_.size();
     return true;
   }
@@ -211,7 +220,10 @@ void EngineVoice::Stop() {
 }
 
 void EngineVoice::Close() {
+  // Nothing handed to a file is lost: what is still queued is written first.
+  while (ToFile() && voice_ != nullptr && busy() && !pumping_) Pump();
   if (voice_ != nullptr) Stop();
+  if (file_.is_open() && !file_.Complete()) failed_ = true;
   output_file_.clear();
   voice_.reset();
   auto& open = OpenVoices();

@@ -4,7 +4,7 @@
 // only when the one before it has gone to its destination, so a long text never has its whole
 // audio in memory. The destination is the wave output (fed as it gives blocks back, so speech
 // goes on while the program waits for a key, and a waiting key or a stop of the wave output
-// stops it at once).
+// stops it at once) or a wave file (the whole text, keys or not, a piece at each poll).
 #ifndef ZENTAFLUX_SPEECH_ENGINE_VOICE_H_
 #define ZENTAFLUX_SPEECH_ENGINE_VOICE_H_
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/riff.h"
 #include "platform/voice.h"
 
 // Where a text's piece ends: the whole rest when it is at most kMaxPiece bytes; else after the
@@ -42,10 +43,12 @@ class EngineVoice {
   EngineVoice& operator=(const EngineVoice&) = delete;
   ~EngineVoice();
 
-  // The destination: the wave output when the name is empty; false for a wave file (not yet).
-  bool SetDestination(const std::string& output_file);
-  // The voice that speaks (owned until Close).
-  void SetVoice(std::unique_ptr<platform::Voice> voice);
+  // The destination: the wave output when the name is empty, else a wave file of that name
+  // (the system's bytes), made by SetVoice once the voice's sample rate is known.
+  void SetDestination(const std::string& output_file);
+  // The voice that speaks (owned until Close). False, with nothing kept, when the wave file
+  // cannot be created.
+  bool SetVoice(std::unique_ptr<platform::Voice> voice);
   platform::Voice* voice() const { return voice_.get(); }
   bool is_open() const { return voice_ != nullptr; }
   void set_events(EngineVoiceEvents* events) { events_ = events; }
@@ -63,7 +66,8 @@ class EngineVoice {
   bool audio_queued() const;
   // Drops every text and sample and stops the sound at the wave output.
   void Stop();
-  // Stops the sound and releases the voice.
+  // Stops the sound and releases the voice; a wave file first gets the rest of what was handed
+  // to it, then its sizes.
   void Close();
   // The last text or file write failed (the voice said so, or the file could not be written).
   bool failed() const { return failed_; }
@@ -80,6 +84,7 @@ class EngineVoice {
   std::unique_ptr<platform::Voice> voice_;
   EngineVoiceEvents* events_ = nullptr;
   std::string output_file_;
+  platform::WaveFileWriter file_;
   uint32_t sample_rate_ = 0;
 
   std::deque<std::string> texts_;  // the first one is being spoken

@@ -78,8 +78,9 @@ bool OpenSapi4Engine(int32_t voice, int32_t speed, int32_t pitch, const std::str
   if (g_engine.is_open()) ReleaseEngine();
   // Voice 0 is the first engine mode, and so is a negative number (which would select none).
   if (voice < 1) voice = 1;
-  // The audio destination: the wave output, or the wave file.
-  if (!g_engine.SetDestination(output_file)) return false;
+  // The audio destination: the wave output, or the wave file (made with the voice, whose sample
+  // rate its header gives).
+  g_engine.SetDestination(output_file);
   // The enumerator and the voice-th mode of it; a number past the last mode selects none.
   platform::VoiceSystem& voices = platform::Voices();
   if (!voices.Start()) {
@@ -102,7 +103,10 @@ bool OpenSapi4Engine(int32_t voice, int32_t speed, int32_t pitch, const std::str
   g_notifications = std::make_unique<Sapi4Notifications>(*g_buffer_sink, *g_engine_sink);
   if (speed != 0) engine->SetRate(Sapi4SpeedToVoiceRate(speed));
   if (pitch != 0) engine->SetPitch(Sapi4PitchToVoicePitch(pitch));
-  g_engine.SetVoice(std::move(engine));
+  if (!g_engine.SetVoice(std::move(engine))) {
+    ReleaseEngine();
+    return false;
+  }
   g_engine.set_events(g_notifications.get());
   return true;
 }

@@ -36,8 +36,8 @@ class Sapi5Voice {
     std::unique_ptr<platform::Voice> token = voices.CreateVoice(static_cast<size_t>(voice - 1));
     if (token == nullptr) return false;
     token->SetRate(Sapi5RateToVoiceRate(rate));  // a rate the voice refuses is ignored
-    if (!voice_.SetDestination(output_file)) return false;
-    voice_.SetVoice(std::move(token));
+    voice_.SetDestination(output_file);
+    if (!voice_.SetVoice(std::move(token))) return false;
     return true;
   }
 

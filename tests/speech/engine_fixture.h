@@ -4,14 +4,28 @@
 #ifndef ZENTAFLUX_TESTS_SPEECH_ENGINE_FIXTURE_H_
 #define ZENTAFLUX_TESTS_SPEECH_ENGINE_FIXTURE_H_
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/fake/fake_voice.h"
+#include "platform/riff.h"
 #include "speech/kxsapi.h"
 #include "tests/wave/wave_fixture.h"
 
 namespace zf_test {
+
+// A wave file's format and samples as its header gives them; false when it is no wave file or
+// holds fewer samples than its header says.
+inline bool ReadWaveFile(const std::string& path, platform::WaveFileLayout& layout,
+                         std::vector<int16_t>& samples) {
+  std::ifstream file(path, std::ios::binary);
+  if (!platform::ReadWaveFileLayout(file, layout)) return false;
+  samples.resize(layout.data_size / 2);
+  file.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * 2));
+  return file.gcount() == static_cast<std::streamsize>(samples.size() * 2);
+}
 
 class EngineFixture : public WaveFixture {
  protected:

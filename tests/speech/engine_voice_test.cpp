@@ -51,8 +51,8 @@ class EngineVoiceTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    ASSERT_TRUE(voice.SetDestination(""));
-    voice.SetVoice(voices.CreateVoice(0));
+    voice.SetDestination("");
+    ASSERT_TRUE(voice.SetVoice(voices.CreateVoice(0)));
     voice.set_events(&log);
   }
   void TearDown() override {

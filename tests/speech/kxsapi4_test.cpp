@@ -2,7 +2,9 @@
 // it sends, the two busy modes as its sinks count them, stopping, and the opens that fail.
 #include "speech/kxsapi4.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/speech/engine_fixture.h"
 
@@ -139,12 +141,34 @@ TEST_F(Sapi4Test, AStoppedWaveOutputEndsTheTextAsTheSinksSeeIt) {
   EXPECT_FALSE(Sapi4AudioPlaying());
 }
 
+// A wave file as the destination: the sinks see the text and its audio start and stop as the
+// busy tests write it, and the file holds it all.
+TEST_F(Sapi4Test, IntoAWaveFileTheSinksCountAsForTheDevice) {
+  const std::string file = (dir_ / "saida.wav").string();
+  ASSERT_TRUE(OpenSapi4Engine(1, 0, 0, file));
+  SpeakSapi4(Sentences(3000));
+  EXPECT_EQ(Sapi4PendingBuffers(), 1);
+  EXPECT_TRUE(Sapi4AudioPlaying());
+  while (IsSapi4Speaking(0)) {
+  }
+  EXPECT_EQ(Sapi4PendingBuffers(), 0);
+  EXPECT_FALSE(Sapi4AudioPlaying());
+  EXPECT_TRUE(audio.blocks().empty());
+  CloseSapi4Engine();
+  platform::WaveFileLayout layout;
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadWaveFile(file, layout, samples));
+  EXPECT_EQ(samples.size(), 3000u * 100);
+}
+
 TEST_F(Sapi4Test, FailedOpensReleaseWhatTheyMade) {
+  const std::string file = (dir_ / "saida.wav").string();
   voices.set_start_fails(true);
-  EXPECT_FALSE(OpenSapi4Engine(1, 0, 0, "")) << "no enumerator";
+  EXPECT_FALSE(OpenSapi4Engine(1, 0, 0, file)) << "no enumerator";
   voices.set_start_fails(false);
   voices.set_create_fails(true);
-  EXPECT_FALSE(OpenSapi4Engine(1, 0, 0, "")) << "the mode cannot be selected";
+  EXPECT_FALSE(OpenSapi4Engine(1, 0, 0, file)) << "the mode cannot be selected";
+  EXPECT_FALSE(std::filesystem::exists(file)) << "no file is left behind";
   voices.set_create_fails(false);
   EXPECT_FALSE(OpenSapi4Engine(1, 0, 0, (dir_ / "nada" / "saida.wav").string()))
       << "the file cannot be made";

@@ -2,7 +2,9 @@
 // what the busy test answers and posts, stopping, closing, and the opens that fail.
 #include "speech/kxsapi5.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/speech/engine_fixture.h"
 
@@ -138,6 +140,45 @@ TEST_F(Sapi5Test, TheTwoUnitsKeepTheirOwnVoice) {
   StopSapi54();
   PlayOut();
   EXPECT_FALSE(IsSapi54Speaking());
+}
+
+// Into a wave file the whole text goes, a piece at each poll, whatever key is waiting; the
+// header gets the voice's format and the sizes, and nothing reaches the sound device.
+TEST_F(Sapi5Test, AWaveFileGetsTheWholeTextWithItsSizes) {
+  const std::string file = (dir_ / "saida.wav").string();
+  const std::string text = Sentences(10000);
+  ASSERT_TRUE(OpenSapi5Voice(1, 0, 0, file));
+  ws.TypeText("k");
+  SpeakSapi5(text);
+  int polls = 0;
+  while (IsSapi5Speaking() && polls < 1000) ++polls;
+  EXPECT_GE(polls, 3) << "one piece a poll";
+  EXPECT_GE(WakeUpsPosted(), polls) << "no block comes back to wake a waiting caller";
+  EXPECT_GE(voices.spoken().size(), 5u);
+  EXPECT_TRUE(audio.blocks().empty());
+  CloseSapi5Voice();
+  platform::WaveFileLayout layout;
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadWaveFile(file, layout, samples));
+  EXPECT_EQ(layout.format.rate, 22050u);
+  EXPECT_EQ(layout.format.bits, 16);
+  EXPECT_EQ(layout.format.channels, 1);
+  ASSERT_EQ(samples.size(), text.size() * 100);
+  EXPECT_EQ(samples.front(), platform::FakeVoiceSystem::SampleOf(text.front()));
+  EXPECT_EQ(samples.back(), platform::FakeVoiceSystem::SampleOf(text.back()));
+  EXPECT_EQ(std::filesystem::file_size(file), platform::kWaveHeaderSize + text.size() * 200);
+}
+
+// Closing right after a text still writes all of it: nothing handed to a file is lost.
+TEST_F(Sapi5Test, ClosingCompletesTheWaveFileFirst) {
+  const std::string file = (dir_ / "saida.wav").string();
+  ASSERT_TRUE(OpenSapi54Voice(2, 0, 0, file));
+  SpeakSapi54(Sentences(4000));
+  CloseSapi54Voice();
+  platform::WaveFileLayout layout;
+  std::vector<int16_t> samples;
+  ASSERT_TRUE(ReadWaveFile(file, layout, samples));
+  EXPECT_EQ(samples.size(), 4000u * 100);
 }
 
 }  // namespace
