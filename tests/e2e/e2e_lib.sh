@@ -57,6 +57,12 @@ e2e_fail() {
   if [ -n "${E2E_PID:-}" ]; then
     if kill -0 "$E2E_PID" 2>/dev/null; then
       echo "the program still runs; its shown windows: $(e2e_shown_windows | tr '\n' ' ')"
+      echo "all its windows: $(xdotool search --pid "$E2E_PID" 2>/dev/null | tr '\n' ' ')"
+      # Where it stands, so that a program stuck in its start can be told from a slow one.
+      if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$E2E_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+          grep -E '^(Thread|#)' | head -n 80
+      fi
     else
       echo "the program has ended"
     fi
