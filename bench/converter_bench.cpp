@@ -3,10 +3,7 @@
 // through the folder conversion beside a loop that starts bare ffmpeg for each file.
 // Each benchmark runs the two side by side and reports their medians and the median ratio.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,15 +18,19 @@
 #include "app/zfprograms.h"
 #include "app/zfrunner.h"
 #include "app/zfutils.h"
+#include "bench/peer_programs.h"
 #include "bench/speaking_backend.h"
 #include "console/kxcrt.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using zfbench::BareFfmpeg;
 using zfbench::Clock;
+using zfbench::LongWave;
+using zfbench::RunPeer;
+using zfbench::SpawnPeer;
+using zfbench::WaitPeer;
 
 const fs::path& Work() {
   static const fs::path folder = [] {
@@ -41,49 +42,13 @@ const fs::path& Work() {
   return folder;
 }
 
-// Runs a program from an argument vector and waits for it; its exit status.
-int Run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Ffmpeg(std::vector<std::string> arguments) {
-  std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-hide_banner",
-                                   "-loglevel",       "error",    "-y"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return argv;
-}
-
-const std::string& LongWave() {
-  static const std::string path = [] {
-    const std::string file = (Work() / "long.wav").string();
-    Run(Ffmpeg(
-        {"-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-ac", "2", "-ar", "44100", file}));
-    return file;
-  }();
-  return path;
-}
-
 // 200 WAVs of half a second in four folders.
 const fs::path& ShortWaves() {
   static const fs::path folder = [] {
     const fs::path root = Work() / "curtos";
     const std::string first = (Work() / "curto.wav").string();
-    Run(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-ac", "2", "-ar", "44100",
-                first}));
+    RunPeer(BareFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-ac", "2", "-ar",
+                        "44100", first}));
     for (int i = 0; i < 200; ++i) {
       const fs::path dir = root / ("pasta" + std::to_string(i % 4));
       fs::create_directories(dir);
@@ -155,7 +120,7 @@ void BM_LongWavToMp3_RunnerBesideBareFfmpeg(benchmark::State& state) {
   Backend b;
   const std::string ours = (Work() / "runner.mp3").string();
   const std::string theirs = (Work() / "bare.mp3").string();
-  std::vector<std::string> bare = {"-i", LongWave()};
+  std::vector<std::string> bare = {"-i", LongWave(Work())};
   const std::vector<std::string> options = Mp3Options();
   bare.insert(bare.end(), options.begin(), options.end());
   bare.push_back(theirs);
@@ -164,7 +129,7 @@ void BM_LongWavToMp3_RunnerBesideBareFfmpeg(benchmark::State& state) {
       state,
       [&] {
         ConverterJob job;
-        job.arguments = ConversionArguments(LongWave(), "MP3", ours);
+        job.arguments = ConversionArguments(LongWave(Work()), "MP3", ours);
         job.output_on_disk = ours;
         const double cpu_before = CpuSecondsOfThisProcess();
         const auto start = Clock::now();
@@ -176,7 +141,7 @@ void BM_LongWavToMp3_RunnerBesideBareFfmpeg(benchmark::State& state) {
       },
       [&] {
         const auto start = Clock::now();
-        if (Run(Ffmpeg(bare)) != 0) state.SkipWithError("ffmpeg failed");
+        if (RunPeer(BareFfmpeg(bare)) != 0) state.SkipWithError("ffmpeg failed");
         return Seconds(start);
       });
   state.counters["own_cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
@@ -217,7 +182,7 @@ void BM_Folder200_ConvertFolderBesideAShellLoop(benchmark::State& state) {
       [&] {
         fs::remove_all(theirs);
         const auto start = Clock::now();
-        Run({"/bin/sh", "-c", script, "sh", ShortWaves().string(), theirs.string()});
+        RunPeer({"/bin/sh", "-c", script, "sh", ShortWaves().string(), theirs.string()});
         return Seconds(start);
       });
 }

@@ -8,10 +8,8 @@
 // the medians of each pair.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,14 +28,18 @@
 #include "app/zfprograms.h"
 #include "app/zfrunner.h"
 #include "app/zfutils.h"
+#include "bench/peer_programs.h"
 #include "bench/speaking_backend.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using zfbench::BareFfmpeg;
 using zfbench::Clock;
+using zfbench::LongWave;
+using zfbench::RunPeer;
+using zfbench::SpawnPeer;
+using zfbench::WaitPeer;
 
 constexpr size_t kTitleBytes = 128u << 20;
 constexpr int kTitles = 4;
@@ -60,39 +62,6 @@ struct WorkFolder {
 const fs::path& Work() {
   static const WorkFolder folder;
   return folder.path;
-}
-
-// Starts a program from an argument vector, its output into `output` (or nowhere).
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : 0;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  if (pid == 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int Run(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
-  return Wait(Spawn(argv, output));
-}
-
-std::vector<std::string> Ffmpeg(std::vector<std::string> arguments) {
-  std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-hide_banner",
-                                   "-loglevel",       "error",    "-y"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return argv;
 }
 
 // The title files: beside the output (state.range(0) 0), or on another file system (1: memory,
@@ -123,22 +92,12 @@ const std::vector<std::string>& TitleFiles(int64_t where) {
   return elsewhere;
 }
 
-const std::string& LongWave() {
-  static const std::string path = [] {
-    const std::string file = (Work() / "long.wav").string();
-    Run(Ffmpeg(
-        {"-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-ac", "2", "-ar", "44100", file}));
-    return file;
-  }();
-  return path;
-}
-
 // Two minutes of MP3 that a local server sends as fast as it is read.
 const std::string& StreamSource() {
   static const std::string path = [] {
     const std::string file = (Work() / "fonte.mp3").string();
-    Run(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=120", "-c:a", "libmp3lame",
-                "-b:a", "128k", file}));
+    RunPeer(BareFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=120", "-c:a",
+                        "libmp3lame", "-b:a", "128k", file}));
     return file;
   }();
   return path;
@@ -178,8 +137,8 @@ std::string StartServer(pid_t& server) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     const int port = FreePort();
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/radio.mp3";
-    server =
-        Spawn(Ffmpeg({"-i", StreamSource(), "-c", "copy", "-f", "mp3", "-listen", "1", address}));
+    server = SpawnPeer(
+        BareFfmpeg({"-i", StreamSource(), "-c", "copy", "-f", "mp3", "-listen", "1", address}));
     for (int i = 0; i < 1000; ++i) {
       if (Listening(port)) return address;
       if (waitpid(server, nullptr, WNOHANG) == server) break;
@@ -217,7 +176,7 @@ void BM_JoinTitles_Cat(benchmark::State& state) {
   for (auto _ : state) {
     Settle(output);
     const auto start = Clock::now();
-    if (Run(argv, output) != 0) state.SkipWithError("cat failed");
+    if (RunPeer(argv, output) != 0) state.SkipWithError("cat failed");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kTitles * kTitleBytes);
@@ -238,15 +197,15 @@ void BM_JoinTitles_Program(benchmark::State& state) {
 }
 
 std::vector<std::string> SplitToMp3(const std::string& output) {
-  return SplitArguments(LongWave(), "00:00:10", "00:00:50", "MP3", output);
+  return SplitArguments(LongWave(Work()), "00:00:10", "00:00:50", "MP3", output);
 }
 
 void BM_Split40s_BareFfmpeg(benchmark::State& state) {
   Backend b;  // the same arguments as the program gives
-  const std::vector<std::string> argv = Ffmpeg(SplitToMp3((Work() / "bare.mp3").string()));
+  const std::vector<std::string> argv = BareFfmpeg(SplitToMp3((Work() / "bare.mp3").string()));
   for (auto _ : state) {
     const auto start = Clock::now();
-    if (Run(argv) != 0) state.SkipWithError("ffmpeg failed");
+    if (RunPeer(argv) != 0) state.SkipWithError("ffmpeg failed");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
 }
@@ -271,9 +230,10 @@ void BM_Capture120s_BareFfmpeg(benchmark::State& state) {
     const std::string address = StartServer(server);
     if (address.empty()) state.SkipWithError("no server");
     const auto start = Clock::now();
-    if (Run(Ffmpeg({"-i", address, "-vn", output})) != 0) state.SkipWithError("capture failed");
+    if (RunPeer(BareFfmpeg({"-i", address, "-vn", output})) != 0)
+      state.SkipWithError("capture failed");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    Wait(server);
+    WaitPeer(server);
   }
 }
 
@@ -292,7 +252,7 @@ void BM_Capture120s_ThroughTheRunnerAndChecked(benchmark::State& state) {
     RunConverter(job);
     if (!IsReadableMedia(output)) state.SkipWithError("capture does not play");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    Wait(server);
+    WaitPeer(server);
   }
 }
 
