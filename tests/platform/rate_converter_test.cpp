@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/support/spectrum.h"
+#include "tests/support/band_energy.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/sdl/silent_audio.h"
+#include "tests/support/band_energy.h"
 #include "tests/support/console_end.h"
-#include "tests/support/spectrum.h"
 #include "tests/wave/wave_fixture.h"
 
 namespace zf_test {

@@ -1,8 +1,8 @@
 // Spectral measures for the sound tests, and the voice they play: the share of a signal's energy
 // above a frequency, through a Blackman-Harris window (its side lobes lie 92 dB down, so the loud
 // low band does not leak into what is measured) and a radix-2 FFT.
-#ifndef ZENTAFLUX_TESTS_SUPPORT_SPECTRUM_H_
-#define ZENTAFLUX_TESTS_SUPPORT_SPECTRUM_H_
+#ifndef ZENTAFLUX_TESTS_SUPPORT_BAND_ENERGY_H_
+#define ZENTAFLUX_TESTS_SUPPORT_BAND_ENERGY_H_
 
 #include <algorithm>
 #include <cmath>
@@ -77,4 +77,4 @@ inline double DecibelsAbove(const std::vector<double>& samples, size_t n, double
 
 }  // namespace zftest
 
-#endif  // ZENTAFLUX_TESTS_SUPPORT_SPECTRUM_H_
+#endif  // ZENTAFLUX_TESTS_SUPPORT_BAND_ENERGY_H_
