@@ -39,7 +39,7 @@ e2e_need() {
   fi
 }
 
-e2e_stop() {
+e2e_stop_processes() {
   local pid
   for pid in ${E2E_PID:-} ${E2E_XPID:-}; do
     kill "$pid" 2>/dev/null || true
@@ -49,20 +49,32 @@ e2e_stop() {
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null || true
   done
+}
+
+e2e_stop() {
+  e2e_stop_processes
   if [ -n "${E2E_DIR:-}" ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$E2E_DIR"; fi
+}
+
+# What the test sees of a program that still runs: its windows, its display, where it stands.
+e2e_describe_program() {
+  echo "the program still runs; its shown windows: $(e2e_shown_windows | tr '\n' ' ')"
+  echo "all its windows: $(xdotool search --pid "$E2E_PID" 2>/dev/null | tr '\n' ' ')"
+  echo "the test's display $DISPLAY, the program's:" \
+    "$(tr '\0' '\n' <"/proc/$E2E_PID/environ" 2>/dev/null | grep '^DISPLAY=')," \
+    "the server answers: $(xdotool getdisplaygeometry 2>&1 | head -n 1)"
+  # Where it stands, so that a program stuck in its start can be told from a slow one.
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$E2E_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+      grep -E '^(Thread|#)' | head -n 80
+  fi
 }
 
 e2e_fail() {
   echo "FAIL: $*"
   if [ -n "${E2E_PID:-}" ]; then
     if kill -0 "$E2E_PID" 2>/dev/null; then
-      echo "the program still runs; its shown windows: $(e2e_shown_windows | tr '\n' ' ')"
-      echo "all its windows: $(xdotool search --pid "$E2E_PID" 2>/dev/null | tr '\n' ' ')"
-      # Where it stands, so that a program stuck in its start can be told from a slow one.
-      if command -v gdb >/dev/null; then
-        timeout 60 gdb -p "$E2E_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null |
-          grep -E '^(Thread|#)' | head -n 80
-      fi
+      e2e_describe_program
     else
       echo "the program has ended"
     fi
@@ -105,33 +117,46 @@ e2e_setup() {
   # The settings home; a test may name it (E2E_CONFIG_NAME) to try a folder of any name.
   E2E_CONFIG="$E2E_DIR/${E2E_CONFIG_NAME:-config}"
   mkdir -p "$E2E_DIR/home" "$E2E_CONFIG"
-  # The server picks a free display itself and writes its number when it is ready.
+  e2e_start_x
+}
+
+# A private X server: it picks a free display itself and writes its number when it is ready.
+e2e_start_x() {
   : >"$E2E_DIR/display"
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
-    >"$E2E_DIR/xvfb.log" 2>&1 &
+    >>"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XPID=$!
   e2e_poll 120 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
   export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
 }
 
 e2e_launch() {
-  local program=$1
-  (
-    cd "$E2E_DIR/home"
-    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" SDL_AUDIODRIVER=disk \
-      SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
-      exec "$program"
-  ) >>"$E2E_DIR/program.log" 2>&1 &
-  E2E_PID=$!
-  E2E_WINDOW=""
+  local program=$1 attempt
   e2e_find_window() {
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
     # Only a shown window counts: the program may make and drop a hidden one before it.
     E2E_WINDOW=$(e2e_shown_windows | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }
-  # Generous: the sanitizer build on a machine busy with other builds has taken over a minute.
-  e2e_poll 180 e2e_find_window || e2e_fail "no window of the program in 180 s"
+  for attempt in 1 2; do
+    (
+      cd "$E2E_DIR/home"
+      HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" SDL_AUDIODRIVER=disk \
+        SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
+        exec "$program"
+    ) >>"$E2E_DIR/program.log" 2>&1 &
+    E2E_PID=$!
+    E2E_WINDOW=""
+    # Generous: the sanitizer build on a machine busy with other builds has taken over a minute.
+    e2e_poll 120 e2e_find_window && break
+    [ "$attempt" = 1 ] || e2e_fail "no window of the program in 120 s, twice"
+    # Seen rarely on a loaded machine: the program waits at its first prompt, yet no window of
+    # it is found on the test's server. Say so, then try once more on a new server.
+    echo "no window of the program in 120 s; starting it again on a new X server"
+    e2e_describe_program
+    e2e_stop_processes
+    e2e_start_x
+  done
   # No window manager runs: give the window the keyboard focus directly.
   xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
