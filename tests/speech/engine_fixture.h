@@ -75,6 +75,18 @@ class EngineFixture : public WaveFixture {
   platform::FakeVoiceSystem voices;
 };
 
+// For the facade's tests: whatever engine a test opened is played out and closed after it.
+class FacadeFixture : public EngineFixture {
+ protected:
+  void TearDown() override {
+    audio.set_complete_at_once(true);
+    audio.CompleteBlocks();
+    Pump();
+    CloseSpeechEngine();
+    EngineFixture::TearDown();
+  }
+};
+
 }  // namespace zf_test
 
 #endif  // ZENTAFLUX_TESTS_SPEECH_ENGINE_FIXTURE_H_

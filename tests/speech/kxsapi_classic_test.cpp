@@ -18,16 +18,7 @@ TEST(ClassicEngineTableTest, Sapi4UnlessAnotherIsNamed) {
   for (const auto& c : cases) EXPECT_EQ(EngineKindOf(c.type), c.kind) << c.type;
 }
 
-class ClassicFacadeTest : public EngineFixture {
- protected:
-  void TearDown() override {
-    audio.set_complete_at_once(true);
-    audio.CompleteBlocks();
-    Pump();
-    CloseSpeechEngine();
-    EngineFixture::TearDown();
-  }
-};
+using ClassicFacadeTest = FacadeFixture;
 
 TEST_F(ClassicFacadeTest, TypeZeroSpeaksThroughTheSapi4Engine) {
   ASSERT_TRUE(OpenSpeechEngine(1, 0, 0, 0, ""));

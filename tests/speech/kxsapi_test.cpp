@@ -20,15 +20,8 @@ TEST(EngineTableTest, MainBuild) {
   for (const auto& c : cases) EXPECT_EQ(EngineKindOf(c.type), c.kind) << c.type;
 }
 
-class FacadeTest : public EngineFixture {
+class FacadeTest : public FacadeFixture {
  protected:
-  void TearDown() override {
-    audio.set_complete_at_once(true);
-    audio.CompleteBlocks();
-    Pump();
-    CloseSpeechEngine();
-    EngineFixture::TearDown();
-  }
   // Which SAPI unit a text handed to the facade reached.
   std::string Spoke() {
     SpeakWithEngine("Oi.");
