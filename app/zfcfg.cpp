@@ -2,6 +2,8 @@
 // renamed over the old one), so a failed save never leaves an empty or half file.
 #include "app/zfcfg.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,17 +34,106 @@ void StoreOutputFolder(const std::string& folder) {
   std::memcpy(ConfigRecord.output_folder, folder.data(), length);
 }
 
+namespace {
+
+// A save writes the record to "<name>.XXXXXX" beside the file (six letters or digits) and
+// renames that over the file. One untouched for this long is no save under way, however slow
+// the disk: the save that wrote it was killed.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
+
+bool IsSaveTemporaryOf(const std::string& name, const std::string& file_name) {
+  const size_t n = file_name.size();
+  if (name.size() != n + 7 || name.compare(0, n, file_name) != 0 || name[n] != '.') return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(n) + 1, name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Every folder the program saves has some characters and no control character; a cut file
+// leaves zero bytes in the record, a foreign one anything.
+bool RecordHoldsAFolder() {
+  const std::string folder = OutputFolder();
+  return !folder.empty() &&
+         std::none_of(folder.begin(), folder.end(), [](char c) { return uint8_t(c) < 32; });
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Renames a damaged file (or whatever holds its name) to a free "<name>.danificado" name; that
+// name, or empty when it could not be renamed.
+std::string KeepDamagedConfigAside(const std::string& path) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string aside = path + ".danificado" + (n > 1 ? "." + std::to_string(n) : "");
+    if (Exists(aside)) continue;
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    return ec ? std::string() : aside;
+  }
+  return {};
+}
+
+bool AskForTheFirstTime(const std::string& path) {
+  SayMessage("ZFCONFIG");
+  std::cout << "\r\n" << std::flush;
+  return AskAndSaveConfig(path);
+}
+
+}  // namespace
+
 bool LoadConfig(const std::string& path) {
   std::ifstream in(fs::path(path), std::ios::binary);
   ConfigRecordImage read = ConfigRecord;
   if (in) in.read(reinterpret_cast<char*>(&read), sizeof read);
   const std::streamsize got = in ? sizeof read : in.gcount();
   std::memcpy(&ConfigRecord, &read, static_cast<size_t>(std::max<std::streamsize>(got, 0)));
-  if (got != sizeof read) {
+  if (got != sizeof read || !RecordHoldsAFolder()) {
     SayMessage("ZFERRLEIT");
     return false;
   }
   return true;
+}
+
+void RemoveStaleConfigTemporaries(const std::string& path) {
+  std::error_code ec;
+  fs::path file(path);
+  // The save writes beside the file a link leads to.
+  if (fs::is_symlink(file, ec)) file = fs::canonical(file, ec);
+  if (ec) return;
+  const std::string file_name = file.filename().string();
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsSaveTemporaryOf(it->path().filename().string(), file_name)) continue;
+    std::error_code entry_ec;
+    if (!fs::is_regular_file(fs::symlink_status(it->path(), entry_ec))) continue;
+    const auto written = fs::last_write_time(it->path(), entry_ec);
+    if (entry_ec || now - written < kStaleTemporaryAge) continue;
+    fs::remove(it->path(), entry_ec);
+  }
+}
+
+bool LoadOrAskConfig(const std::string& path) {
+  RemoveStaleConfigTemporaries(path);
+  if (!Exists(path)) return AskForTheFirstTime(path);
+  if (LoadConfig(path)) return true;
+  // A damaged file would lock the user out at every start: it is kept aside, never removed,
+  // and the folder asked for anew.
+  const std::string shown = platform::ShownFileName(path);
+  const std::string aside = KeepDamagedConfigAside(path);
+  if (aside.empty()) {
+    WriteLineAndSpeak(platform::Utf8ToCp1252("O arquivo de configuração ") + shown +
+                      platform::Utf8ToCp1252(" está danificado e não pôde ser renomeado."));
+    return false;
+  }
+  WriteLineAndSpeak(platform::Utf8ToCp1252("O arquivo de configuração ") + shown +
+                    platform::Utf8ToCp1252(" está danificado; foi guardado como ") +
+                    platform::ShownFileName(fs::path(aside).filename().string()) + ".");
+  // What a cut file kept of its folder is offered again; anything else is dropped.
+  if (!RecordHoldsAFolder()) InitializeConfig();
+  return AskForTheFirstTime(path);
 }
 
 std::string NormalizeOutputFolder(const std::string& folder) {

@@ -29,8 +29,19 @@ void StoreOutputFolder(const std::string& folder);
 
 // The configuration file's path is the system's bytes (it lies in the user's settings folder).
 // Reads the record from the file; says ZFERRLEIT and gives false when the file cannot be
-// opened or holds fewer than 262 bytes (the bytes read stay in the record).
+// opened, holds fewer than 262 bytes (the bytes read stay in the record), or holds no folder
+// the program could have written (none, or one with control characters).
 bool LoadConfig(const std::string& path);
+
+// At start-up: removes what saves killed midway left beside the file, then loads the file, or
+// asks for the output folder and saves it, as on a first start, when there is none or it is
+// damaged (kept aside first, under a new name: "<name>.danificado"). False when the program
+// cannot go on: the file could not be written, or a damaged one not be kept aside.
+bool LoadOrAskConfig(const std::string& path);
+
+// Removes the temporary files ("<name>.XXXXXX") that saves of `path` killed midway left
+// beside it; one written in the last minutes may be a save under way, and stays.
+void RemoveStaleConfigTemporaries(const std::string& path);
 
 // Asks for the output folder until one is accepted, then writes the record to the file.
 // An empty answer ends the program. False (after ZFERRESC) when the file cannot be written;

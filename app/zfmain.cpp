@@ -75,6 +75,18 @@ void WarnAboutSpeech() {
   }
 }
 
+// A window that no display shows takes no key: the program would talk to nobody for ever. The
+// reason goes to standard error and, while a window takes the sound device's reports, is said.
+void EndWhenNoDisplay() {
+  const std::string fault = ConsoleDisplayFault();
+  if (fault.empty()) return;
+  std::cerr << "zentaflux: " << fault << "; the program ends\n";
+  if (!ConsoleCreated) CloseConsoleAndHalt(1);
+  WriteLineAndSpeak(platform::Utf8ToCp1252(
+      "Erro: nenhuma tela respondeu, e a janela do Zentaflux não pode ser aberta."));
+  EndProgram(1);
+}
+
 }  // namespace
 
 std::string ResolveConfigFilePath() {
@@ -97,6 +109,7 @@ void StartUp() {
     HomeFolder = platform::InstalledDataFolder() + platform::kPathSeparator + "som";
   }
   StartSpeech(0, HomeFolder);
+  EndWhenNoDisplay();
   SetProgramTitle();
   SetBackgroundColor(1);
   SayMessage("ZFINIC");
@@ -105,14 +118,7 @@ void StartUp() {
   LineEnd();
   WarnAboutSpeech();
   const std::string path = ResolveConfigFilePath();
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    if (!LoadConfig(path)) EndProgram();
-  } else {
-    SayMessage("ZFCONFIG");
-    LineEnd();
-    if (!AskAndSaveConfig(path)) EndProgram();
-  }
+  if (!LoadOrAskConfig(path)) EndProgram(1);
   ConfigFilePath = path;
 }
 
@@ -210,7 +216,7 @@ void RunMainBlock() {
     SayMessage("ZFFFMNAOACH");
     SayMessage("ZFPORQUI");
     while (IsSpeaking()) PauseMilliseconds(10);
-    EndProgram();
+    EndProgram(1);
   }
   SayMessage("ZFAJSELOP");
   LineEnd();

@@ -71,12 +71,12 @@ void CopyEntry(const fs::path& from, const fs::path& to, int& failures) {
 
 }  // namespace
 
-void EndProgram() {
+void EndProgram(int exit_code) {
   SayMessage("ZFFIM");
   PlayMessageWave("e_end");
   while (IsSpeaking()) PauseMilliseconds(10);
   ShutdownSpeech();
-  CloseConsoleAndHalt();
+  CloseConsoleAndHalt(exit_code);
 }
 
 std::string StripExtension(const std::string& text) {

@@ -16,8 +16,8 @@ extern std::string FfmpegPath;
 extern std::string FfplayPath;
 
 // Says goodbye (ZFFIM and the closing sound), waits for the words, shuts speech down, closes
-// the console window and ends the program.
-[[noreturn]] void EndProgram();
+// the console window and ends the program with `exit_code` (not 0: it could not start).
+[[noreturn]] void EndProgram(int exit_code = 0);
 
 // Name splitters over paths with "/" between folders; a text without the separator they look
 // for comes back whole (or, for the folder part, empty).

@@ -39,8 +39,10 @@ GL_LIBRARIES = ("libGL", "libEGL", "libgallium", "_dri.so", "libLLVM")
 
 def start_xvfb():
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen",
-                             "0", "1280x1024x24"],
+    # -noreset: the server would reset whenever its last client leaves, and a program
+    # connecting meanwhile would find no display.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-noreset", "-nolisten", "tcp",
+                             "-screen", "0", "1280x1024x24"],
                             pass_fds=[write_fd], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(write_fd)

@@ -94,7 +94,10 @@ platform::LResult ConsoleWindowProc(platform::WindowHandle window, uint32_t mess
 void PumpWindowMessages();
 void PumpAllMessages();
 void PauseMilliseconds(uint16_t milliseconds);
-[[noreturn]] void CloseConsoleAndHalt();
+[[noreturn]] void CloseConsoleAndHalt(int exit_code = 0);
+// Why the console window, made now if it is not yet, reaches nobody (in English): it could not
+// be made, or no display shows it. Empty while the user can see it and type at it.
+std::string ConsoleDisplayFault();
 [[noreturn]] void TerminateConsoleProgram();
 void SetConsoleTitle(const std::string& title_cp1252);
 

@@ -166,10 +166,10 @@ uint8_t WaitForKey() {
     const bool focused = ConsoleWindow != 0 && Windows().HasFocus(ConsoleWindow);
     if (focused) ShowConsoleCaret();
     while (!IsKeyWaiting()) {
-      if (!ConsoleCreated) {
-        // The window could not be made: no key can ever come, so the wait would never end.
-        std::cerr << "zentaflux: the console window could not be opened\n";
-        CloseConsoleAndHalt();
+      // Without a window on a display no key can ever come, so the wait would never end.
+      if (const std::string fault = ConsoleDisplayFault(); !fault.empty()) {
+        std::cerr << "zentaflux: " << fault << "\n";
+        CloseConsoleAndHalt(1);
       }
       Windows().WaitMessage();
     }

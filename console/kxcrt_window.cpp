@@ -346,7 +346,7 @@ void PauseMilliseconds(uint16_t milliseconds) {
   PumpWindowMessages();
 }
 
-[[noreturn]] void CloseConsoleAndHalt() {
+[[noreturn]] void CloseConsoleAndHalt(int exit_code) {
   if (ConsoleCreated && !g_closing) {
     g_closing = true;
     auto& ws = Windows();
@@ -368,7 +368,13 @@ void PauseMilliseconds(uint16_t milliseconds) {
     ConsoleCreated = false;
     g_closing = false;
   }
-  platform::Halt(0);
+  platform::Halt(exit_code);
+}
+
+std::string ConsoleDisplayFault() {
+  OpenConsoleWindow();
+  if (!ConsoleCreated) return "the console window could not be opened";
+  return Windows().NoDisplayReason();
 }
 
 [[noreturn]] void TerminateConsoleProgram() {

@@ -155,6 +155,9 @@ class WindowSystem {
   virtual WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
                                         WindowProc proc) = 0;
   virtual void ShowMainWindow(WindowHandle window, bool maximized) = 0;
+  // Why the main window reaches nobody, in English: no display answered, so the window is
+  // drawn where nothing shows it and no key can come from it. Empty while a display shows it.
+  virtual std::string NoDisplayReason() = 0;
   virtual void DestroyMainWindow(WindowHandle window) = 0;
   virtual void SetWindowProc(WindowHandle window, WindowProc proc) = 0;
   virtual void SetWindowTitle(WindowHandle window, const std::string& title_cp1252) = 0;

@@ -65,6 +65,8 @@ class FakeWindowSystem : public BasicWindowSystem {
   void SetClientSize(int width, int height) { client_w_ = width, client_h_ = height; }
   // The window cannot be made (CreateMainWindow gives 0), as when the display refuses it.
   void set_create_fails(bool fails) { create_fails_ = fails; }
+  // The window is made, but no display shows it (NoDisplayReason gives `reason`).
+  void set_no_display_reason(const std::string& reason) { no_display_reason_ = reason; }
   // Called when the program waits with nothing queued; may script more.
   void set_on_idle(std::function<void()> hook) { on_idle_ = std::move(hook); }
 
@@ -100,6 +102,7 @@ class FakeWindowSystem : public BasicWindowSystem {
   WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
                                 WindowProc proc) override;
   void ShowMainWindow(WindowHandle window, bool maximized) override;
+  std::string NoDisplayReason() override { return no_display_reason_; }
   void DestroyMainWindow(WindowHandle window) override;
   void SetWindowProc(WindowHandle window, WindowProc proc) override;
   void SetWindowTitle(WindowHandle window, const std::string& title_cp1252) override;
@@ -151,6 +154,7 @@ class FakeWindowSystem : public BasicWindowSystem {
   bool shown_ = false, maximized_ = false, focused_ = true, active_ = true;
   bool mouse_button_down_ = false;
   bool create_fails_ = false;
+  std::string no_display_reason_;
   int outer_w_ = 0, outer_h_ = 0;
   int screen_w_ = 1024, screen_h_ = 768;
   Rect window_rect_{0, 0, 700, 500};

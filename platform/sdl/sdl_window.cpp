@@ -179,6 +179,22 @@ std::string FindFontFile(const std::string& face, bool bold) {
   return file;
 }
 
+// When no display answers, SDL falls back to a driver that draws in memory: its window shows
+// nowhere and no key ever comes, a program talking to nobody. Such a driver is fine only when
+// asked for by name (tests do).
+std::string NoDisplayBehind(const char* driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver == nullptr || (asked != nullptr && *asked != '\0')) return {};
+  if (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0) return {};
+  std::string reason = "no display answers";
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value != nullptr && *value != '\0') reason += std::string(" at ") + variable + "=" + value;
+  }
+  if (reason.find('=') == std::string::npos) reason += " (DISPLAY is not set)";
+  return reason;
+}
+
 }  // namespace
 
 SdlWindowSystem::SdlWindowSystem()
@@ -228,6 +244,7 @@ bool SdlWindowSystem::Initialize() {
   }
   wake_event_ = SDL_RegisterEvents(1);
   initialized_ = true;
+  no_display_reason_ = NoDisplayBehind(SDL_GetCurrentVideoDriver());
   return true;
 }
 

@@ -23,7 +23,8 @@ class SdlWindowSystem : public BasicWindowSystem {
   SdlWindowSystem();
   ~SdlWindowSystem() override;
 
-  // Opens the video subsystem; false (with error()) when there is no display.
+  // Opens the video subsystem; false (with error()) when it cannot open at all. Where no
+  // display answers, it opens on a driver that draws off screen, and NoDisplayReason says so.
   bool Initialize();
   const std::string& error() const { return error_; }
   // Test access: the colour drawn at a client pixel, as 0x00RRGGBB.
@@ -36,6 +37,7 @@ class SdlWindowSystem : public BasicWindowSystem {
   WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
                                 WindowProc proc) override;
   void ShowMainWindow(WindowHandle window, bool maximized) override;
+  std::string NoDisplayReason() override { return no_display_reason_; }
   void DestroyMainWindow(WindowHandle window) override;
   void SetWindowProc(WindowHandle window, WindowProc proc) override;
   void SetWindowTitle(WindowHandle window, const std::string& title_cp1252) override;
@@ -85,6 +87,7 @@ class SdlWindowSystem : public BasicWindowSystem {
   void EnsureCanvas(int width, int height);
 
   std::string error_;
+  std::string no_display_reason_;
   bool initialized_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;

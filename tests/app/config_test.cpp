@@ -60,14 +60,17 @@ TEST_F(ConfigTest, LoadReadsTheWholeRecordUntested) {
             "es foram salvas");
 }
 
-TEST_F(ConfigTest, AShortOrMissingFileIsAReadError) {
+TEST_F(ConfigTest, AShortMissingOrForeignFileIsAReadError) {
   const std::string short_file =
       WriteBytes("short.cfg", RecordFile("ZFCFG", "/abc").substr(0, 100));
   EXPECT_FALSE(LoadConfig(short_file));
   EXPECT_EQ(OutputFolder(), "/abc");  // the bytes read stay in the record
   EXPECT_FALSE(LoadConfig((dir_ / "missing.cfg").string()));
   EXPECT_FALSE(LoadConfig(dir_.string()));  // a folder
-  EXPECT_EQ(Screen(), (std::vector<std::string>(3, "Erro na leitura dos dados")));
+  // Whole, but holding no folder the program could have saved.
+  EXPECT_FALSE(LoadConfig(WriteBytes("none.cfg", RecordFile("ZFCFG", ""))));
+  EXPECT_FALSE(LoadConfig(WriteBytes("control.cfg", RecordFile("ZFCFG", "/a\r\nb"))));
+  EXPECT_EQ(Screen(), (std::vector<std::string>(5, "Erro na leitura dos dados")));
 }
 
 TEST_F(ConfigTest, AShorterFolderLeavesTheLongerOnesBytesBehindIt) {

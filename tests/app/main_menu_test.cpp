@@ -1,6 +1,7 @@
 // The program's start-up, main menu and end, on the fake backend with the built recordings: the
 // key script is typed as the program waits, and the run ends with the program's end (or, where
 // a test stops earlier, with the script running dry).
+#include <chrono>
 #include <memory>
 
 #include "app/zfcfg.h"
@@ -59,15 +60,21 @@ class MainMenuTest : public DiscFixture {
     InitializeConfig();
     ClearTrace();
   }
-  // Runs the program until it ends; false when the key script ran dry first.
+  // Runs the program until it ends (its exit code in exit_code_); false when the key script
+  // ran dry first.
   bool Run() {
     try {
       RunMainBlock();
-    } catch (const platform::HaltRequested&) {
+    } catch (const platform::HaltRequested& halt) {
+      exit_code_ = halt.exit_code;
       return true;
     } catch (const platform::ScriptRanDry&) {
     }
     return false;
+  }
+  std::string ReadConfigFile() const {
+    std::ifstream in(config_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The recordings played and the texts spoken, without the speech of the pop-up's items, the
   // echoed characters, clicks and beeps.
@@ -83,6 +90,7 @@ class MainMenuTest : public DiscFixture {
     return heard;
   }
   std::string ffmpeg_, ffplay_, config_;
+  int exit_code_ = -1;
 };
 
 // The waves of one main-menu pass that ends in an invalid option.
@@ -143,18 +151,130 @@ TEST_F(MainMenuTest, AnEmptyFolderAnswerEndsTheProgramWithoutAFile) {
   EXPECT_FALSE(fs::exists(config_));
 }
 
-TEST_F(MainMenuTest, AConfigurationThatCannotBeReadOrWrittenEndsTheProgram) {
+// A damaged configuration would end the program at every start: it is said which file it is,
+// the file is kept aside under a name of its own, and the folder is asked for anew.
+TEST_F(MainMenuTest, ADamagedConfigurationIsKeptAsideAndTheFolderAskedForAgain) {
+  const std::string kept = (dir_ / "guardada").string();
+  const std::string typed = (dir_ / "nova").string();
+  fs::create_directories(kept);
+  fs::create_directories(typed);
+  std::string record(262, '\0');
+  record.replace(0, 7, std::string("\x05ZFCFG") + static_cast<char>(kept.size()));
+  record.replace(7, kept.size(), kept);
+  std::string text;  // a text file of more than a record: a line end inside the "folder"
+  while (text.size() < 300) text += "isto n\xE3o \xE9 uma configura\xE7\xE3o\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;       // the damaged file's bytes (none: a folder of that name)
+    std::string answer;      // typed into the folder question
+    std::string saved;       // the folder saved then
+    const char* aside_name;  // a free name each time: the earlier ones stay
+  } cases[] = {
+      // What a cut file kept of its folder is offered again, and ENTER takes it.
+      {"cut to 100 bytes", record.substr(0, 100), "", kept, "zentaflux.cfg.danificado"},
+      {"a folder", "", typed, typed, "zentaflux.cfg.danificado.2"},
+      {"another file", text, typed, typed, "zentaflux.cfg.danificado.3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != &cases[0]) Restart();
+    if (c.bytes.empty()) {
+      fs::remove(config_);
+      fs::create_directories(config_ + "/dentro");
+    } else {
+      settings_home.Write("Quilar/zentaflux.cfg", c.bytes);
+    }
+    Type(c.answer).Enter().Esc().Type("s");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(exit_code_, 0);
+    const std::string aside = settings_home / ("Quilar/" + std::string(c.aside_name));
+    EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFERRLEIT",
+                              "text:O arquivo de configura\xE7\xE3o " + config_ +
+                                  " est\xE1 danificado; foi guardado como " + c.aside_name + ".",
+                              "wave:ZFCONFIG", "wave:ZFCSAIDA", "wave:ZFCONFSAV", "wave:ZFAJSELOP",
+                              "wave:ZFQUOP", "wave:ZFCFIM", "wave:ZFFIM", "wave:e_end"}));
+    if (c.bytes.empty()) {
+      EXPECT_TRUE(fs::is_directory(aside + "/dentro"));
+    } else {
+      std::ifstream in(aside, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
+    }
+    const std::string saved = ReadConfigFile();
+    ASSERT_EQ(saved.size(), 262u);
+    EXPECT_EQ(saved.substr(6, 1 + c.saved.size()), static_cast<char>(c.saved.size()) + c.saved);
+  }
+  // The three damaged files, the new one and the settings: nothing was removed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(settings_home / "Quilar"), {}), 5);
+}
+
+TEST_F(MainMenuTest, AConfigurationThatCannotBeWrittenOrKeptAsideEndsTheProgram) {
+  // Damaged, in a folder where it cannot be renamed: left as it is.
   settings_home.Write("Quilar/zentaflux.cfg", std::string(100, 'x'));
-  ASSERT_TRUE(Run());
-  EXPECT_EQ(Heard(),
-            (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFERRLEIT", "wave:ZFFIM", "wave:e_end"}));
+  {
+    ReadOnlyFolder read_only(settings_home / "Quilar");
+    if (!read_only.works()) GTEST_SKIP() << "no way to make a read-only folder here";
+    ASSERT_TRUE(Run());
+  }
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFERRLEIT",
+                            "text:O arquivo de configura\xE7\xE3o " + config_ +
+                                " est\xE1 danificado e n\xE3o p\xF4"
+                                "de ser renomeado.",
+                            "wave:ZFFIM", "wave:e_end"}));
+  EXPECT_EQ(ReadConfigFile(), std::string(100, 'x'));
 
   Restart();
   Settings("ARQCONFIG=" + (dir_ / "none/zentaflux.cfg").string() + "\n");
   Type(dir_.string()).Enter();
   ASSERT_TRUE(Run());
+  EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(Heard(), (Trace{"wave:ZFINIC", "spell:4.6", "wave:ZFCONFIG", "wave:ZFCSAIDA",
                             "wave:ZFERRESC", "wave:ZFFIM", "wave:e_end"}));
+}
+
+// A save killed midway leaves its temporary file beside the configuration: removed at the
+// next start, unless it may be a save of another instance under way (written lately), or it
+// is not one of a save of this file.
+TEST_F(MainMenuTest, TemporariesOfKilledSavesAreRemovedAtStart) {
+  WriteConfigFile(dir_.string());
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto make = [&](const std::string& name, bool old) {
+    const std::string path = settings_home.Write("Quilar/" + name, std::string(262, 'x'));
+    if (old) fs::last_write_time(path, an_hour_ago);
+    return path;
+  };
+  const std::string stale[] = {make("zentaflux.cfg.a1B2c3", true),
+                               make("zentaflux.cfg.ZZZZZZ", true)};
+  const std::string kept[] = {make("zentaflux.cfg.x9Y8z7", false),   // written lately
+                              make("zentaflux.cfg.backup1", true),   // seven characters
+                              make("zentaflux.cfg.ab-123", true),    // not a letter or digit
+                              make("zentaflux.cfg.old", true),       // three
+                              make("outro.cfg.a1B2c3", true),        // another file's
+                              make("zentaflux.cfg.a1B2c3x", true)};  // seven again
+  fs::create_directories(settings_home / "Quilar/zentaflux.cfg.Fold3r");
+  fs::last_write_time(settings_home / "Quilar/zentaflux.cfg.Fold3r", an_hour_ago);
+  Esc().Type("s");
+  ASSERT_TRUE(Run());
+  for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::is_directory(settings_home / "Quilar/zentaflux.cfg.Fold3r"));
+  EXPECT_EQ(OutputFolder(), dir_.string());
+}
+
+// A window that no display shows takes no key: the program says why and ends at once, not
+// after its greeting, with a status that says it failed.
+TEST_F(MainMenuTest, WithoutADisplayTheProgramSaysWhyAndEnds) {
+  WriteConfigFile(dir_.string());
+  ws.set_no_display_reason("no display answers at DISPLAY=:97");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(Run());
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_NE(error.find("no display answers at DISPLAY=:97"), std::string::npos) << error;
+  EXPECT_EQ(Heard(),
+            (Trace{"text:Erro: nenhuma tela respondeu, e a janela do Zentaflux n\xE3o pode ser "
+                   "aberta.",
+                   "wave:ZFFIM", "wave:e_end"}));
 }
 
 TEST_F(MainMenuTest, AMissingConverterOrPlayerEndsAfterFourBeepsAndTwoMessages) {

@@ -48,7 +48,30 @@ TEST_F(WindowTest, AWindowThatCannotBeMadeEndsTheWaitForAKey) {
   WriteConsoleText("x");
   EXPECT_FALSE(ConsoleCreated);
   EXPECT_FALSE(IsKeyWaiting());
-  EXPECT_THROW(WaitForKey(), platform::HaltRequested);
+  EXPECT_EQ(ConsoleDisplayFault(), "the console window could not be opened");
+  try {
+    WaitForKey();
+    ADD_FAILURE() << "the wait for a key went on";
+  } catch (const platform::HaltRequested& halt) {
+    EXPECT_EQ(halt.exit_code, 1);  // it failed
+  }
+}
+
+TEST_F(WindowTest, AWindowNoDisplayShowsEndsTheWaitForAKey) {
+  ws.set_no_display_reason("no display answers at DISPLAY=:9");
+  WriteConsoleText("x");
+  EXPECT_TRUE(ConsoleCreated);
+  EXPECT_EQ(ConsoleDisplayFault(), "no display answers at DISPLAY=:9");
+  testing::internal::CaptureStderr();
+  try {
+    WaitForKey();
+    ADD_FAILURE() << "the wait for a key went on";
+  } catch (const platform::HaltRequested& halt) {
+    EXPECT_EQ(halt.exit_code, 1);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zentaflux: no display answers at DISPLAY=:9\n");
+  EXPECT_FALSE(ConsoleCreated);  // the window closed on the way out
 }
 
 TEST_F(WindowTest, StandardOutputWritesToTheScreen) {

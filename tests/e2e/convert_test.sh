@@ -23,7 +23,9 @@ make_wav 1 "$tree/rock/b.wav"
 make_wav 1 "$tree/rock/velhas/c.wav"
 
 # Waits until the screen holds every text given (extended regular expressions), read through
-# the screen review entered from the dialog the program is in, then leaves the review.
+# the screen review entered from the dialog the program is in, then leaves the review. The
+# keys that answer a question are a step (e2e_step): pressed again while the next look finds
+# the question still there.
 screen_has() {
   local pattern
   for pattern in "${wanted[@]}"; do printf '%s' "$1" | grep -aqE -- "$pattern" || return 1; done
@@ -32,15 +34,13 @@ see() {
   local wanted=("$@")
   e2e_wait_screen screen_has 90 ||
     e2e_fail "not on the screen: $*; screen: $(e2e_clipboard | grep -a -v '^ *'$'\r''$' | head -n 12)"
-  e2e_key Escape
-  # Emptied, so that the next look cannot pass on this copy.
-  xclip -selection clipboard -i /dev/null 2>/dev/null || true
+  e2e_leave_review
 }
-# The main menu, seen from its pop-up (the arrow opens it, ESC closes it).
+# The main menu, seen from its pop-up (the arrow opens it), which is left open: the step that
+# closes it (ESC) also types the command, so that a dropped ESC shows as the menu still there.
 see_menu() {
   e2e_key Down
   see '^Qual sua op' 'C - Converter um arquivo'
-  e2e_key Escape
 }
 
 # The folder question, then "create it?" answered S.
@@ -51,24 +51,24 @@ e2e_poll 60 test -d "$out" || e2e_fail "the output folder was not created"
 see_menu
 
 # C: the file, the proposed name, Áudio, MP3, the four proposed options.
-e2e_type c
+e2e_step Escape c
 see 'Informe o nome do arquivo a converter'
 e2e_type "$wav"
-e2e_key Return
+e2e_step Return
 see 'Edite o nome do arquivo de sa' '^tom'
-e2e_key Return
+e2e_step Return
 see 'udio' 'deo'
-e2e_key Return
+e2e_step Return
 see 'Selecione um formato' '^MP3'
-e2e_key Return
+e2e_step Return
 see 'Informe a taxa de bits'
-e2e_key Return
+e2e_step Return
 see 'Informe a quantidade de canais'
-e2e_key Return
+e2e_step Return
 see 'Informe a taxa de amostragem'
-e2e_key Return
+e2e_step Return
 see 'Informe o volume desejado'
-e2e_key Return
+e2e_step Return
 
 mp3="$out/tom.mp3"
 probe() {
@@ -95,32 +95,36 @@ back_at_menu() {
   sleep 1
   local screen
   screen=$(e2e_clipboard)
+  if printf '%s' "$screen" | grep -aq 'C - Converter um arquivo'; then
+    E2E_SCREEN=$screen
+    return 0
+  fi
   e2e_key Escape Escape
-  printf '%s' "$screen" | grep -aq 'C - Converter um arquivo'
+  return 1
 }
 e2e_poll 120 back_at_menu || e2e_fail "the menu did not come back after N"
-xclip -selection clipboard -i /dev/null 2>/dev/null || true
+e2e_leave_review
 
 # D: the folder, Áudio and WAV as the source, Áudio and MP3 as the target, the proposed options
 # and the folder's name.
-e2e_type d
+e2e_step Escape d
 see 'Informe o nome do diret'
 e2e_type "$tree"
-e2e_key Return
+e2e_step Return
 see 'udio' 'deo'
-e2e_key Return
+e2e_step Return
 see 'Selecione um formato'
-e2e_key Down Return
+e2e_step Down Return
 see 'udio' 'deo'
-e2e_key Return
+e2e_step Return
 see 'Selecione um formato'
-e2e_key Return
+e2e_step Return
 for question in 'taxa de bits' 'quantidade de canais' 'taxa de amostragem' 'volume desejado'; do
   see "$question"
-  e2e_key Return
+  e2e_step Return
 done
 see 'Edite o nome do diret' '^musicas'
-e2e_key Return
+e2e_step Return
 mirror="$out$tree"
 all_converted() {
   for f in a rock/b rock/velhas/c; do

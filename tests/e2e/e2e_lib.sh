@@ -8,6 +8,8 @@
 #                           (E2E_CONFIG, the settings home: "config", or E2E_CONFIG_NAME)
 #   e2e_setup               e2e_start without the program (files may go in first)
 #   e2e_launch PROGRAM      the program started (again) in the same server and folders
+#   e2e_spawn PROGRAM       the program started there in the background (E2E_PID), its window
+#                           not looked for
 #   e2e_wait_end SECONDS    waits until the program has ended; false after SECONDS
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
@@ -20,7 +22,12 @@
 #   e2e_wait_screen CMP TIMEOUT
 #                           enters the screen review (Ctrl+Shift+F9) from the dialog the program
 #                           is in and copies the screen (Ctrl+C) until `CMP` holds for the copy;
-#                           the review is left open (ESC leaves it); fails after TIMEOUT seconds
+#                           the review is left open; fails after TIMEOUT seconds. While the copy
+#                           still shows the screen the last e2e_step left, that step is repeated
+#   e2e_leave_review        ESC, and waits until the review's closing beeps have played (keys
+#                           typed before would be dropped); the clipboard emptied
+#   e2e_step KEY...         presses keys that move the program on from the screen that
+#                           e2e_wait_screen saw last (the next e2e_wait_screen checks it did)
 #   e2e_sound_level         prints the loudest sample (0..32768) of the sound played so far
 #   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
 # Everything started is ended by its process id when the test ends, however it ends.
@@ -76,7 +83,9 @@ e2e_fail() {
     if kill -0 "$E2E_PID" 2>/dev/null; then
       e2e_describe_program
     else
-      echo "the program has ended"
+      local status=0
+      wait "$E2E_PID" 2>/dev/null || status=$?
+      echo "the program has ended, exit status $status"
     fi
   fi
   if [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/program.log" ]; then
@@ -121,42 +130,40 @@ e2e_setup() {
 }
 
 # A private X server: it picks a free display itself and writes its number when it is ready.
+# It must not reset when its last client leaves (as it does by default): every xdotool call
+# is a client that comes and goes, and a program connecting during a reset finds no display.
 e2e_start_x() {
   : >"$E2E_DIR/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$E2E_DIR/display" \
     >>"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XPID=$!
   e2e_poll 120 grep -q '^[0-9]' "$E2E_DIR/display" || e2e_fail "Xvfb gave no display"
   export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
 }
 
+e2e_spawn() {
+  local program=$1
+  (
+    cd "$E2E_DIR/home"
+    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" SDL_AUDIODRIVER=disk \
+      SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
+      exec "$program"
+  ) >>"$E2E_DIR/program.log" 2>&1 &
+  E2E_PID=$!
+}
+
+# A program that finds no display ends at once and says why (its log shows it), so the long
+# wait here is only for a slow start: the sanitizer build on a busy machine has taken a minute.
 e2e_launch() {
-  local program=$1 attempt
   e2e_find_window() {
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended at start"
     # Only a shown window counts: the program may make and drop a hidden one before it.
     E2E_WINDOW=$(e2e_shown_windows | head -n 1)
     [ -n "$E2E_WINDOW" ]
   }
-  for attempt in 1 2; do
-    (
-      cd "$E2E_DIR/home"
-      HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" SDL_AUDIODRIVER=disk \
-        SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
-        exec "$program"
-    ) >>"$E2E_DIR/program.log" 2>&1 &
-    E2E_PID=$!
-    E2E_WINDOW=""
-    # Generous: the sanitizer build on a machine busy with other builds has taken over a minute.
-    e2e_poll 120 e2e_find_window && break
-    [ "$attempt" = 1 ] || e2e_fail "no window of the program in 120 s, twice"
-    # Seen rarely on a loaded machine: the program waits at its first prompt, yet no window of
-    # it is found on the test's server. Say so, then try once more on a new server.
-    echo "no window of the program in 120 s; starting it again on a new X server"
-    e2e_describe_program
-    e2e_stop_processes
-    e2e_start_x
-  done
+  e2e_spawn "$1"
+  E2E_WINDOW=""
+  e2e_poll 120 e2e_find_window || e2e_fail "no window of the program in 120 s"
   # No window manager runs: give the window the keyboard focus directly.
   xdotool windowfocus --sync "$E2E_WINDOW" >/dev/null 2>&1 || true
 }
@@ -221,10 +228,12 @@ e2e_wait_clipboard() {
 # A beep drops the keys typed ahead of it, and the review starts with one, so Ctrl+C is pressed
 # again until the copy arrives. The review key itself is pressed again every third try: the
 # program may still have been busy with the key before it and beeped it away; inside the review
-# it only beeps.
+# it only beeps. Keys are taken in order, so a copy (one made after the clipboard was emptied)
+# that still shows the screen the last step left, seen twice, means the step was dropped: the
+# review is left and the step pressed again.
 e2e_wait_screen() {
   local check=$1 seconds=$2
-  local deadline=$((SECONDS + seconds)) tries=0 next_try
+  local deadline=$((SECONDS + seconds)) tries=0 next_try copy stayed=0
   while :; do
     if [ $((tries % 3)) -eq 0 ]; then
       e2e_key ctrl+shift+F9
@@ -234,10 +243,53 @@ e2e_wait_screen() {
     tries=$((tries + 1))
     next_try=$((SECONDS + 2))
     while [ "$SECONDS" -lt "$next_try" ]; do
-      "$check" "$(e2e_clipboard)" && return 0
+      copy=$(e2e_clipboard)
+      if "$check" "$copy"; then
+        E2E_SCREEN=$copy
+        E2E_STEP_FROM=""
+        return 0
+      fi
       [ "$SECONDS" -lt "$deadline" ] || return 1
       kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended"
+      if [ -n "${E2E_STEP_FROM:-}" ] && [ "$copy" = "$E2E_STEP_FROM" ]; then
+        e2e_clear_clipboard
+        stayed=$((stayed + 1))
+        if [ "$stayed" -ge 2 ]; then
+          echo "the screen did not move on after ${E2E_STEP_KEYS[*]}: pressed again"
+          e2e_leave_review
+          e2e_key "${E2E_STEP_KEYS[@]}"
+          stayed=0
+          tries=0
+        fi
+        break
+      fi
       sleep 0.3
     done
   done
+}
+
+e2e_clear_clipboard() { xclip -selection clipboard -i /dev/null 2>/dev/null || true; }
+
+# Leaving the review beeps twice, and each beep first drops the keys typed ahead: the next key
+# waits until the beeps have played (something loud, then a third of a second of quiet, in the
+# sound played since the ESC). Without them in 30 s it goes on all the same; a step dropped
+# then is pressed again by the next look at the screen.
+e2e_leave_review() {
+  local from=0
+  [ -f "$E2E_DIR/sound.raw" ] && from=$(stat -c %s "$E2E_DIR/sound.raw")
+  e2e_key Escape
+  e2e_poll 30 e2e_beeped_since "$from" || true
+  e2e_clear_clipboard
+}
+e2e_beeped_since() {
+  tail -c +$(($1 + 1)) "$E2E_DIR/sound.raw" 2>/dev/null | od -An -v -td2 -w2 | awk '
+    { v = $1 < 0 ? -$1 : $1; if (v > peak) peak = v }
+    NR % 256 == 0 { if (peak > 3000) { loud = 1; quiet = 0 } else if (loud) quiet++; peak = 0 }
+    END { exit !(loud && quiet >= 56) }'
+}
+
+e2e_step() {
+  E2E_STEP_KEYS=("$@")
+  E2E_STEP_FROM=${E2E_SCREEN:-}
+  e2e_key "$@"
 }

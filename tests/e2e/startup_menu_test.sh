@@ -28,9 +28,8 @@ menu_shown() {
 see_menu() {
   e2e_key Down
   e2e_wait_screen menu_shown 90 || e2e_fail "no main menu; clipboard: $(e2e_clipboard | head -n 5)"
-  e2e_key Escape Escape  # the review, then the pop-up
-  # Emptied, so that the next look cannot pass on this copy.
-  xclip -selection clipboard -i /dev/null 2>/dev/null || true
+  e2e_leave_review
+  e2e_key Escape  # the pop-up
 }
 see_menu
 

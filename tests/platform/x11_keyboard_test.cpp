@@ -24,7 +24,9 @@ class X11KeyboardTest : public ::testing::Test {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
+    // -noreset: the server must not reset while no client holds it (between two tests' looks).
+    const char* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-noreset",
+                          "-nolisten", "tcp",        nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
