@@ -89,6 +89,26 @@ class AppFixture : public DialogFixture {
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
+
+  // The rows from `first` on that a line of `text` written from there takes, and the text of
+  // each: a line longer than a row (one holding a path, whose length depends on the machine)
+  // goes on in the next. Compare WrittenRows(row, text) with Wrapped(text).
+  std::vector<std::string> WrittenRows(int first, const std::string& text) const {
+    std::vector<std::string> rows;
+    for (int row = first; row < 25 && rows.size() < Wrapped(text).size(); ++row) {
+      rows.push_back(ws.RowText(row));
+    }
+    return rows;
+  }
+  static std::vector<std::string> Wrapped(const std::string& text) {
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < text.size(); at += 80) {
+      std::string row = text.substr(at, 80);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+    }
+    return rows;
+  }
 };
 
 }  // namespace zf_test

@@ -172,7 +172,8 @@ TEST_F(ConvertTest, AFolderTreeMirroredUnderTheOutputFolder) {
   EXPECT_FALSE(fs::exists(mirror + "/rock/quebrado.mp3"));
   EXPECT_FALSE(fs::exists(mirror + "/b.wavdir"));
   EXPECT_EQ(ws.RowText(2), "Convers\xE3o bem sucedida!");
-  EXPECT_EQ(ws.RowText(3), "3 arquivos foram convertidos e salvos em \"" + out_ + "\".");
+  const std::string saved = "3 arquivos foram convertidos e salvos em \"" + out_ + "\".";
+  EXPECT_EQ(WrittenRows(3, saved), Wrapped(saved));
   EXPECT_TRUE(Said("4"));  // "Convertendo 4 arquivos": the files found
 }
 
@@ -234,7 +235,8 @@ printf converted > "$last"
     EXPECT_TRUE(Said("Deseja cancelar a convers\xE3o?"));
     if (std::string(answer) == "n") {
       EXPECT_TRUE(fs::exists(mirror + "/b.mp3"));
-      EXPECT_EQ(ws.RowText(3), "1 arquivos foram convertidos e salvos em \"" + out_ + "\".");
+      const std::string saved = "1 arquivos foram convertidos e salvos em \"" + out_ + "\".";
+      EXPECT_EQ(WrittenRows(3, saved), Wrapped(saved));
     } else {
       EXPECT_FALSE(fs::exists(mirror + "/b.mp3"));
       EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));

@@ -24,8 +24,9 @@ e2e_type "$media"
 e2e_key Down Down Return
 # Ctrl+Shift+F9 stands for Ctrl+Alt+F9, which X servers keep for switching consoles; the
 # output-name field takes it to the screen review.
+# The input field shows its first 78 characters: a folder under a long TMPDIR is cut there.
 chose_b() {
-  printf '%s' "$1" | grep -q "^$media *"$'\r''$' &&
+  printf '%s' "$1" | grep -q "^${media:0:78} *"$'\r''$' &&
     printf '%s' "$1" | grep -q '^b *'$'\r''$' &&
     ! printf '%s' "$1" | grep -q '\.h\b'
 }
