@@ -27,7 +27,8 @@
 #   e2e_leave_review        ESC, and waits until the review's closing beeps have played (keys
 #                           typed before would be dropped); the clipboard emptied
 #   e2e_step KEY...         presses keys that move the program on from the screen that
-#                           e2e_wait_screen saw last (the next e2e_wait_screen checks it did)
+#                           e2e_wait_screen saw last (the next e2e_wait_screen checks it did;
+#                           not after e2e_type, whose screen nobody saw)
 #   e2e_sound_level         prints the loudest sample (0..32768) of the sound played so far
 #   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
 # Everything started is ended by its process id when the test ends, however it ends.
@@ -193,7 +194,11 @@ e2e_xdo() {
   e2e_fail "xdotool $action $* failed: $error"
 }
 
-e2e_type() { e2e_xdo type --delay 60 -- "$1"; }
+# Typing changes the screen unseen: a step right after it has no screen to be checked against.
+e2e_type() {
+  E2E_SCREEN=""
+  e2e_xdo type --delay 60 -- "$1"
+}
 
 e2e_key() { e2e_xdo key --delay 100 "$@"; }
 
