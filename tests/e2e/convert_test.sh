@@ -28,7 +28,7 @@ make_wav 1 "$tree/rock/velhas/c.wav"
 # the question still there.
 screen_has() {
   local pattern
-  for pattern in "${wanted[@]}"; do printf '%s' "$1" | grep -aqE -- "$pattern" || return 1; done
+  for pattern in "${wanted[@]}"; do grep -aqE -- "$pattern" <<<"$1" || return 1; done
 }
 see() {
   local wanted=("$@")
@@ -75,13 +75,15 @@ probe() {
   ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,bit_rate:format=duration \
     -of default=noprint_wrappers=1 "$1" 2>/dev/null
 }
-whole_mp3() { probe "$mp3" | grep -q '^duration=[45]\.[0-9]'; }
+whole_mp3() { grep -q '^duration=[45]\.[0-9]' <<<"$(probe "$mp3")"; }
 e2e_poll 120 whole_mp3 || e2e_fail "no whole MP3 at $mp3"
 info=$(probe "$mp3")
-printf '%s\n' "$info" | grep -qx 'codec_name=mp3' || e2e_fail "not an MP3: $info"
-printf '%s\n' "$info" | grep -qx 'sample_rate=44100' || e2e_fail "not 44100 Hz: $info"
-printf '%s\n' "$info" | grep -qx 'channels=2' || e2e_fail "not 2 channels: $info"
-rate=$(printf '%s\n' "$info" | sed -n 's/^bit_rate=//p')
+# Here-strings, not printf into grep -q: grep may end at the first line that matches while
+# printf still writes (a line at a time), and the broken pipe would fail the pipeline.
+grep -qx 'codec_name=mp3' <<<"$info" || e2e_fail "not an MP3: $info"
+grep -qx 'sample_rate=44100' <<<"$info" || e2e_fail "not 44100 Hz: $info"
+grep -qx 'channels=2' <<<"$info" || e2e_fail "not 2 channels: $info"
+rate=$(sed -n 's/^bit_rate=//p' <<<"$info")
 [ "$rate" -ge 120000 ] && [ "$rate" -le 136000 ] || e2e_fail "not about 128 kbit/s: $rate"
 
 # "Deseja reproduzir o arquivo?": N, until the menu is back (a key typed while the converter
@@ -95,7 +97,7 @@ back_at_menu() {
   sleep 1
   local screen
   screen=$(e2e_clipboard)
-  if printf '%s' "$screen" | grep -aq 'C - Converter um arquivo'; then
+  if grep -aq 'C - Converter um arquivo' <<<"$screen"; then
     E2E_SCREEN=$screen
     return 0
   fi
@@ -128,7 +130,7 @@ e2e_step Return
 mirror="$out$tree"
 all_converted() {
   for f in a rock/b rock/velhas/c; do
-    probe "$mirror/$f.mp3" | grep -qx 'codec_name=mp3' || return 1
+    grep -qx 'codec_name=mp3' <<<"$(probe "$mirror/$f.mp3")" || return 1
   done
 }
 e2e_poll 120 all_converted || e2e_fail "the tree was not mirrored under $out: $(find "$out" -type f)"

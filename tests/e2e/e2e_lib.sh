@@ -186,7 +186,7 @@ e2e_xdo() {
   local action=$1 error
   shift
   if error=$(xdotool "$action" --window "$E2E_WINDOW" "$@" 2>&1 >/dev/null); then return 0; fi
-  error=$(printf '%s\n' "$error" | grep -m 1 'X Error' || printf '%s' "$error" | head -n 1)
+  error=$(grep -m 1 'X Error' <<<"$error" || head -n 1 <<<"$error")
   kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended (xdotool $action: $error)"
   if ! e2e_shown_windows | grep -qx "$E2E_WINDOW"; then
     e2e_fail "the program's window $E2E_WINDOW is gone while it runs (xdotool $action: $error)"

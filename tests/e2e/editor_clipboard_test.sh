@@ -15,7 +15,7 @@ e2e_wait_clipboard is_abc 60 Home shift+Right shift+Right shift+Right ctrl+Inser
 screen_copied() {
   printf '%s' "$1" | LC_ALL=C awk 'length($0) != 81 || !/\r$/ { bad = 1 }
     END { exit (NR == 25 && !bad) ? 0 : 1 }' &&
-    printf '%s' "$1" | grep -q '^abc def *'$'\r''$'
+    grep -q '^abc def *'$'\r''$' <<<"$1"
 }
 # Ctrl+Shift+F9 stands for Ctrl+Alt+F9, which X servers keep for switching consoles.
 e2e_wait_screen screen_copied 90 ||

@@ -26,9 +26,9 @@ e2e_key Down Down Return
 # output-name field takes it to the screen review.
 # The input field shows its first 78 characters: a folder under a long TMPDIR is cut there.
 chose_b() {
-  printf '%s' "$1" | grep -q "^${media:0:78} *"$'\r''$' &&
-    printf '%s' "$1" | grep -q '^b *'$'\r''$' &&
-    ! printf '%s' "$1" | grep -q '\.h\b'
+  grep -q "^${media:0:78} *"$'\r''$' <<<"$1" &&
+    grep -q '^b *'$'\r''$' <<<"$1" &&
+    ! grep -q '\.h\b' <<<"$1"
 }
 e2e_wait_screen chose_b 90 ||
   e2e_fail "b.mp3 was not chosen; screen: $(e2e_clipboard | grep -a -v '^ *'$'\r''$' | head -n 12)"

@@ -22,8 +22,8 @@ e2e_poll 60 test -s "$config" || e2e_fail "no configuration was saved"
 
 # The menu shows in the screen review, entered from the menu's pop-up (the arrow opens it).
 menu_shown() {
-  printf '%s' "$1" | grep -q '^Qual sua op' &&
-    printf '%s' "$1" | grep -q 'C - Converter um arquivo'
+  grep -q '^Qual sua op' <<<"$1" &&
+    grep -q 'C - Converter um arquivo' <<<"$1"
 }
 see_menu() {
   e2e_key Down
