@@ -100,9 +100,8 @@ std::string ExpandMacros(const std::string& value, int depth, uint32_t buffer_si
 
 std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth,
                                 uint32_t buffer_size) {
-  std::string value = ReadProfileString(
-      section, key, "", GetSettingsFolderForMacro() + platform::kPathSeparator + kSettingsFileName,
-      buffer_size);
+  std::string value = ReadFamilyProfileString(section, key, "", buffer_size);
+  // The fallback also takes the installation's value for a key the user left empty.
   if (value.empty() && LegacySettingsFallback) {
     value = ReadProfileString(section, key, "", kSettingsFileName, buffer_size);
   }
