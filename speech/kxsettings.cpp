@@ -139,8 +139,8 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
   return ReadSettingExpanded(section, key, 0, kSettingValueMaxLength + 1);
 }
 
-std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
-  return platform::SettingPath(ReadSettingExpanded(section, key, 0, kWholeProfileValue));
+std::string ReadFamilyWholeSetting(const std::string& section, const std::string& key) {
+  return ReadSettingExpanded(section, key, 0, kWholeProfileValue);
 }
 
 LowVisionSettings ReadLowVisionSettings() {
@@ -209,11 +209,15 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
   return ReadSettingExpanded(section, key, kSettingValueMaxLength + 1);
 }
 
-std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
-  return platform::SettingPath(ReadSettingExpanded(section, key, kWholeProfileValue));
+std::string ReadFamilyWholeSetting(const std::string& section, const std::string& key) {
+  return ReadSettingExpanded(section, key, kWholeProfileValue);
 }
 
 #endif
+
+std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
+  return platform::SettingPath(ReadFamilyWholeSetting(section, key));
+}
 
 void SetSynthesisProfile(int32_t cut, int32_t minimum, int32_t word_gap, bool cut_mode,
                          bool quick_mode) {
