@@ -264,7 +264,7 @@ void RunCompilationRound() {
       BurnCompilation();
     } else {
       std::error_code ec;
-      fs::current_path(platform::NativePath(HomeFolder), ec);
+      fs::current_path(HomeFolder, ec);
     }
     RemoveStagingFolder();
     CompilationActive = false;
@@ -453,7 +453,7 @@ void BurnCompilation() {
   }
   CompilationList.clear();
   std::error_code ec;
-  fs::current_path(platform::NativePath(HomeFolder), ec);
+  fs::current_path(HomeFolder, ec);
 }
 
 void PickFileFromCurrentFolder(std::string& name, std::string* name_on_disk) {

@@ -257,6 +257,12 @@ TEST_F(CompilationTest, WhatIsPickedFromAListIsFoundOnDisk) {
                 "\n[PREFERIDOS]\nDIRPREF1=" + (dir_ / music).string() +
                 ",M\xFAsicas\nDIRPREF2=" + (dir_ / cat).string() + ",Cirilico\n");
   fs::current_path(dir_ / "aqui");
+  // Where the compilation ends: a home folder named in UTF-8, as the settings' rule found it.
+  HomeFolder = (dir_ /
+                "In\xC3\xAD"
+                "cio")
+                   .string();
+  fs::create_directories(HomeFolder);
   Type("X").Enter();
   Type("a").Enter().Enter();                         // the list's one file
   Type("d").Enter().Enter();                         // Cirilico
@@ -264,6 +270,7 @@ TEST_F(CompilationTest, WhatIsPickedFromAListIsFoundOnDisk) {
   Esc().Type("n");
   CreateDataDisc();
   EXPECT_EQ(Count("text:Ok!"), 3);
+  EXPECT_EQ(fs::current_path(), fs::canonical(HomeFolder));
   ASSERT_EQ(CompilationList.size(), 3u);
   const StagingReport report = StageEntries(CompilationList, staging_, false);
   EXPECT_TRUE(report.ok);
