@@ -307,7 +307,7 @@ class LineEditor {
         PlayDialTones(field_);
         return false;
       case 127:  // Ctrl+BACKSPACE
-        DeleteWordBefore();
+        DeleteWord();
         return false;
       case 222:  // focus gained
         while (IsSpeaking()) platform::Windows().WaitMessage();
@@ -381,11 +381,18 @@ class LineEditor {
     anchor_ = end_ = cursor_;
   }
 
-  // The word before the cursor, with the blanks between it and the cursor.
-  void DeleteWordBefore() {
-    const int32_t stop = cursor_;
+  // The word the cursor is in or at, with the blanks after it: from the word's start (or the
+  // cursor, on a blank) to the start of the next word. Each move sounds its click or beep.
+  void DeleteWord() {
+    if (cursor_ > 1 && Cell(cursor_ - 1) != ' ') PreviousWord();
+    const int32_t from = cursor_;
+    NextWord();
+    const int32_t to = cursor_;
     PreviousWord();
-    if (cursor_ < stop) DeleteCells(stop - cursor_);
+    // Back where the deletion starts even when the move back would land elsewhere (from a
+    // blank it goes on to the word before), so that only the cells between are deleted.
+    cursor_ = from;
+    if (to > from) DeleteCells(to - from);
   }
 
   void Copy() {
