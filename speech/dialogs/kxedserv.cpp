@@ -92,7 +92,8 @@ void OpenUrlOrFile(const std::string& word) {
     // The user's own request to run a program of the current folder (or of the path typed). A
     // name without a folder is taken from the current folder, not searched for in PATH, and a
     // name beginning with "-" is not read as an option (an interpreter would take it for one).
-    argv = {word[0] == platform::kPathSeparator ? word : "./" + word};
+    const bool bare = word.find(platform::kPathSeparator) == std::string::npos || word[0] == '-';
+    argv = {bare ? "./" + word : word};
   } else {
     const std::string extension = ExtensionOf(word);
     const std::string on_disk = platform::NativePath(word);

@@ -378,13 +378,27 @@ TEST_F(EditorOpenTest, F12RunsAnExecutableFileOfTheCurrentFolder) {
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(programs.path());
   zftest::WriteRunRecorder(programs, "converte");
-  std::string text = "rode converte agora";
-  Key(VK_RIGHT, kModCtrl).Key(VK_F12).Enter();
-  Edit(text, 40, 40);
+  zftest::WriteRunRecorder(programs, "outro");
+  zftest::WriteRunRecorder(programs, "terceiro");
+  const std::string up = "../" + std::filesystem::path(programs.path()).filename().string();
+  const struct {
+    std::string field, record, ran;
+  } cases[] = {
+      {"rode converte agora", "converte", "./converte 0\n"},
+      // A path from the current folder keeps its leading dots; the marks around it go.
+      {"rode <./outro>.", "outro", "./outro 0\n"},
+      {"rode " + up + "/terceiro", "terceiro", up + "/terceiro 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string text = c.field;
+    Key(VK_RIGHT, kModCtrl).Key(VK_F12).Enter();
+    Edit(text, 40, 40);
+    // Started from the current folder with nothing but its own name.
+    EXPECT_EQ(zftest::ReadWhenWritten(programs / (c.record + ".ran")), c.ran);
+    EXPECT_EQ(Count("beep"), 0);
+  }
   std::filesystem::current_path(saved);
-  // From the current folder, with nothing but its own name.
-  EXPECT_EQ(zftest::ReadWhenWritten(programs / "converte.ran"), "./converte 0\n");
-  EXPECT_EQ(Count("beep"), 0);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(ServicesTest, AnExecutableFileNamedByTheWordRunsOnItsOwn) {
   } cases[] = {
       {"run.txt", "./run.txt 0\n"},
       {"-x", "./-x 0\n"},
-      {"sub/prog", "./sub/prog 0\n"},
+      {"sub/prog", "sub/prog 0\n"},
       {absolute, absolute + " 0\n"},
   };
   for (const auto& c : cases) {
