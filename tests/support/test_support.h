@@ -1,15 +1,22 @@
-// Shared by the tests: a temporary folder, environment overrides and system services installed
-// for a while.
+// Shared by the tests: a temporary folder, environment overrides, system services installed
+// for a while, scripts and files another process writes, and file modes that hold for root too.
 #ifndef ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 #define ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system.h"
@@ -82,6 +89,53 @@ class ScopedEnv {
 
  private:
   std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// An executable script that notes how it was run: "<its argv[0]> <count of its arguments>" in
+// "<argv[0]>.ran", written aside and renamed so that it appears whole.
+inline std::string WriteRunRecorder(const TempFolder& folder, const std::string& name) {
+  const std::string path = folder.Write(
+      name,
+      "#!/bin/sh\nprintf '%s %s\\n' \"$0\" \"$#\" > \"$0.tmp\" && mv -- \"$0.tmp\" \"$0.ran\"\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+// The content of a file that another process writes whole, once it is there (empty when it
+// has not come within a minute).
+inline std::string ReadWhenWritten(const std::string& path) {
+  for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While it lives, this thread is held to file modes as any user is: root's right to pass over
+// them is set aside (capabilities are a thread's own, and the code under test runs on the
+// test's thread). Nothing changes for another user.
+class ScopedFileModesApply {
+ public:
+  ScopedFileModesApply() {
+    if (geteuid() == 0) set_aside_ = SetOverride(false);
+  }
+  ~ScopedFileModesApply() {
+    if (set_aside_) SetOverride(true);
+  }
+  ScopedFileModesApply(const ScopedFileModesApply&) = delete;
+  ScopedFileModesApply& operator=(const ScopedFileModesApply&) = delete;
+
+ private:
+  static bool SetOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective =
+        on ? data[0].effective | (bits & data[0].permitted) : data[0].effective & ~bits;
+    return syscall(SYS_capset, &header, data) == 0;
+  }
+  bool set_aside_ = false;
 };
 
 }  // namespace zftest
