@@ -62,7 +62,10 @@ e2e_step Return
 see 'Selecione um formato' '^MP3'
 e2e_step Return
 see 'Informe a taxa de bits'
-e2e_step Return
+# A step whose key is lost, as when a beep drops it (here it is never pressed): the next look
+# finds the question still there and presses the key again.
+E2E_STEP_KEYS=(Return)
+E2E_STEP_FROM=$E2E_SCREEN
 see 'Informe a quantidade de canais'
 e2e_step Return
 see 'Informe a taxa de amostragem'
