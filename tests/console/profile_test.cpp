@@ -335,6 +335,12 @@ TEST_F(VideoSettingsTest, ColoursAndFlags) {
   Load("[VIDEO]\nCORLETRA=\nCORFUNDO=\n[BRAILLE]\nMODO=\n");
   EXPECT_EQ(TextAttribute, 7);
   EXPECT_EQ(BrailleMode, 0);
+  // Numbers far beyond a colour: the low byte of background times 16 or foreground, whatever
+  // the product would be (0x48D9A18E; -2147483648 and -1).
+  Load("[VIDEO]\nCORFUNDO=1222222222\nCORLETRA=15\n");
+  EXPECT_EQ(TextAttribute, 0xEF);
+  Load("[VIDEO]\nCORFUNDO=-2147483648\nCORLETRA=-1\n");
+  EXPECT_EQ(TextAttribute, 0xFF);
 }
 
 TEST_F(VideoSettingsTest, WindowCorner) {
