@@ -226,6 +226,29 @@ TEST_F(SettingsFolderTest, SystemFolderFromTheProgramFolder) {
   EXPECT_EQ(platform::SystemFolder(), (program.parent_path() / "etc").string());
 }
 
+TEST(InstalledSettingsFolderTest, WhereTheInstallationPutItsSettings) {
+  struct Case {
+    const char* installation;
+    const char* sysconfdir;
+    const char* folder;
+  } cases[] = {
+      {"/usr", "etc", "/etc"},
+      {"/usr/", "etc", "/etc"},
+      {"/", "etc", "/etc"},
+      {"/usr/local", "etc", "/usr/local/etc"},
+      {"/opt/zentaflux", "etc", "/etc/opt/zentaflux"},
+      {"/opt", "etc", "/opt/etc"},
+      {"/optional/zf", "etc", "/optional/zf/etc"},
+      {"/home/ana/zf", "etc", "/home/ana/zf/etc"},
+      {"/home/ana/zf", "etc/xdg", "/home/ana/zf/etc/xdg"},
+      {"/usr", "/etc/zentaflux", "/etc/zentaflux"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::InstalledSettingsFolder(c.installation, c.sysconfdir), c.folder)
+        << c.installation << " " << c.sysconfdir;
+  }
+}
+
 // ---- LoadVideoSettings ---------------------------------------------------------------------
 
 class VideoSettingsTest : public SettingsFolderTest {
