@@ -211,8 +211,7 @@ std::string SystemFolder();
 // `sysconfdir` (relative to it, or absolute): <prefix>/<sysconfdir>, but /<sysconfdir> for the
 // prefixes / and /usr and /<sysconfdir>/opt/<name> for /opt/<name>, as the standard install
 // folders have it.
-std::string InstalledSettingsFolder(const std::string& installation,
-                                    const std::string& sysconfdir);
+std::string InstalledSettingsFolder(const std::string& installation, const std::string& sysconfdir);
 // The installation's data (<prefix>/share/zentaflux beside the program's bin/), where the
 // built-in defaults of the family's folders point; without a trailing separator.
 std::string InstalledDataFolder();
