@@ -24,11 +24,12 @@ constexpr uint32_t kWatchStepMilliseconds = 20;
 // timed so that the wait is the same whatever clock the console runs on.
 constexpr int kStopGraceSteps = 5000 / kWatchStepMilliseconds;
 
-// Programs started here that are still running, with the partial output to delete should the
-// application end under them.
+// Programs started here that are still running, with the partial output to delete and the
+// line to say should the application end under them.
 struct Started {
   platform::ProcessId pid = 0;
   std::string output_to_delete;
+  std::string said_if_stopped;
 };
 std::vector<Started> g_started;
 bool g_end_handler_added = false;
@@ -52,7 +53,18 @@ void StopAndCollect(platform::ProcessId pid, bool dispatch_messages) {
   platform::WaitProcess(pid);
 }
 
-// The application is ending (closed window, program end): nothing it started outlives it.
+// Says what was cut short while the window is still there (the end stops the programs before
+// it closes the window); the wait is bounded, the program must end whatever the sound does.
+void SayStopped(const std::string& line) {
+  if (line.empty() || !ConsoleCreated) return;
+  WriteLineAndSpeak(line);
+  for (int steps = 0; steps < kStopGraceSteps && IsSpeaking(); ++steps) {
+    PauseMilliseconds(kWatchStepMilliseconds);
+  }
+}
+
+// The application is ending (closed window, a signal, the display lost, program end): nothing
+// it started outlives it.
 void StopEverythingStarted() {
   g_end_handler_added = false;
   while (!g_started.empty()) {
@@ -60,15 +72,17 @@ void StopEverythingStarted() {
     g_started.pop_back();
     StopAndCollect(started.pid, false);
     RemovePartialOutput(started.output_to_delete);
+    SayStopped(started.said_if_stopped);
   }
 }
 
-void Track(platform::ProcessId pid, const std::string& output_to_delete) {
+void Track(platform::ProcessId pid, const std::string& output_to_delete,
+           const std::string& said_if_stopped = {}) {
   if (!g_end_handler_added) {
-    platform::AddEndHandler(&StopEverythingStarted);
+    platform::AddEndHandler(&StopEverythingStarted, platform::EndStep::kStopPrograms);
     g_end_handler_added = true;
   }
-  g_started.push_back(Started{pid, output_to_delete});
+  g_started.push_back(Started{pid, output_to_delete, said_if_stopped});
 }
 
 void Untrack(platform::ProcessId pid) {
@@ -173,6 +187,24 @@ void PlayMediaFile(const std::string& file_on_disk) {
   }
   platform::WaitProcess(pid);
   Untrack(pid);
+}
+
+int RunProgramTakingNoKeys(const std::vector<std::string>& argv,
+                           const std::string& said_if_stopped) {
+  const platform::ProcessId pid = Start(argv);
+  if (pid == 0) return -1;
+  Track(pid, {}, said_if_stopped);
+  // The tick once a second, counted in steps like the grace.
+  constexpr int kStepsPerTick = 1000 / kWatchStepMilliseconds;
+  for (int steps = 0; !platform::WaitProcessFor(pid, kWatchStepMilliseconds); ++steps) {
+    if (steps % kStepsPerTick == 0) PlayClick();
+    // Looking for a key keeps the window answering; what was typed is dropped.
+    while (IsKeyWaiting()) WaitForKey();
+  }
+  const int status = platform::WaitProcess(pid);
+  Untrack(pid);
+  while (IsKeyWaiting()) WaitForKey();
+  return status;
 }
 
 void StopProgram(platform::ProcessId pid) {

@@ -9,6 +9,8 @@ inline constexpr int kExitFailed = 1;            // a tool that could not be sta
 inline constexpr int kExitUsage = 2;             // arguments it does not understand
 inline constexpr int kExitUnsupportedImage = 3;  // neither ISO 9660/UDF nor BIN with its cue sheet
 inline constexpr int kExitNothingToBurn = 4;     // an audio compilation without a single track
+inline constexpr int kExitInterrupted = 5;  // asked to end (SIGTERM, SIGHUP, SIGINT): its tool
+                                            // stopped, the job not done
 
 }  // namespace burner
 
