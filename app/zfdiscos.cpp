@@ -25,6 +25,8 @@ std::string DiscBurnerPath;
 namespace {
 
 constexpr char kDiscMenuKeys[] = "ACDI";
+// The burner asked to end is given the grace it gives its own tool, and time to end after it.
+constexpr uint32_t kBurnerStopGraceMilliseconds = burner::kStopGraceMilliseconds + 2000;
 
 }  // namespace
 
@@ -49,10 +51,11 @@ int RunDiscBurner(const std::vector<std::string>& arguments) {
   if (verb == "--erase") {
     said_if_stopped = "Apagamento interrompido: o disco n\xE3o foi apagado por inteiro.";
   } else if (verb != "--eject") {
-    said_if_stopped = "Grava\xE7\xE3o interrompida: o disco n\xE3o foi conclu\xED"
-                      "do.";
+    said_if_stopped =
+        "Grava\xE7\xE3o interrompida: o disco n\xE3o foi conclu\xED"
+        "do.";
   }
-  return RunProgramTakingNoKeys(argv, said_if_stopped);
+  return RunProgramTakingNoKeys(argv, said_if_stopped, kBurnerStopGraceMilliseconds);
 }
 
 std::string BurnerDriveArgument(const std::string& drive) {

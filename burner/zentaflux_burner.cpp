@@ -31,11 +31,9 @@ constexpr char kUsage[] =
 // nothing more is started.
 bool Interrupted() { return platform::EndSignalReceived(); }
 
-// How often the wait for a tool looks whether the burner was asked to end, and how long a tool
-// asked to end may take before it is killed: within the grace the program that runs the burner
-// gives it, so that no tool outlives the burner.
+// How often the wait for a tool looks whether the burner was asked to end.
 constexpr uint32_t kWatchStepMilliseconds = 20;
-constexpr int kStopGraceSteps = 3000 / kWatchStepMilliseconds;
+constexpr int kStopGraceSteps = burner::kStopGraceMilliseconds / kWatchStepMilliseconds;
 
 // Runs one tool and waits for it: its exit status, or kExitFailed when it could not be
 // started or was killed, or kExitInterrupted when the burner was asked to end (the tool was

@@ -273,11 +273,12 @@ TEST_F(CompilationTest, ClosingTheWindowMidBurnStopsTheBurnerBeforeTheStagingFol
   // stopped, and notes then whether the staging folder it reads is still there.
   const std::string at_term = (dir_ / "at-term").string();
   const std::string started = (dir_ / "started").string();
-  const std::string xorriso = Text(
-      "bin/xorriso", "#!/bin/sh\nprev=\nfor a; do [ \"$prev\" = -map ] && map=$a; prev=$a; done\n"
-                     "trap 'if [ -d \"$map\" ]; then echo present; else echo gone; fi >" +
-                         at_term + "; exit 143' TERM\n: >" + started +
-                         "\ni=0; while [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n");
+  const std::string xorriso =
+      Text("bin/xorriso",
+           "#!/bin/sh\nprev=\nfor a; do [ \"$prev\" = -map ] && map=$a; prev=$a; done\n"
+           "trap 'if [ -d \"$map\" ]; then echo present; else echo gone; fi >" +
+               at_term + "; exit 143' TERM\n: >" + started +
+               "\ni=0; while [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n");
   fs::permissions(xorriso, fs::perms::owner_all);
   env.Set("PATH", (dir_ / "bin").string() + ":" + std::getenv("PATH"));
   Type("X").Enter().Type("a").Type(Text("a.txt", "a")).Enter();
@@ -293,9 +294,9 @@ TEST_F(CompilationTest, ClosingTheWindowMidBurnStopsTheBurnerBeforeTheStagingFol
   closer.join();
   EXPECT_EQ(Read(at_term), "present\n");
   EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
-  EXPECT_TRUE(Heard(
-      "Grava\xE7\xE3o interrompida: o disco n\xE3o foi conclu\xED"
-      "do."));
+  EXPECT_TRUE(
+      Heard("Grava\xE7\xE3o interrompida: o disco n\xE3o foi conclu\xED"
+            "do."));
 }
 
 TEST_F(CompilationTest, NoStagingFolderNoCompilation) {

@@ -255,9 +255,9 @@ TEST_F(DiscBurnerTest, KeysTypedDuringABurnAreDroppedAndTheResultIsHeardWhole) {
   // A burner that burns until the test lets it end (an eject ends at once).
   const std::string started = (dir_ / "started").string();
   const std::string release = (dir_ / "release").string();
-  const std::string script = WriteText(
-      "burner.sh", "#!/bin/sh\n[ \"$1\" = --eject ] && exit 0\n: >'" + started +
-                       "'\nwhile [ ! -e '" + release + "' ]; do sleep 0.01; done\n");
+  const std::string script =
+      WriteText("burner.sh", "#!/bin/sh\n[ \"$1\" = --eject ] && exit 0\n: >'" + started +
+                                 "'\nwhile [ ! -e '" + release + "' ]; do sleep 0.01; done\n");
   chmod(script.c_str(), 0755);
   WriteSettings("GRAVADOR=" + script + "\nUNIDADE=" + drive + "\n");
   ASSERT_TRUE(FindDiscBurner());
@@ -280,9 +280,10 @@ TEST_F(DiscBurnerTest, KeysTypedDuringABurnAreDroppedAndTheResultIsHeardWhole) {
   typist.join();
   EXPECT_EQ(Screen().back(), "Processo de grava\xE7\xE3o foi concluido.");
   size_t heard = 0;
-  for (const auto& block : audio.blocks()) heard += std::count(block.bytes.begin(), block.bytes.end(), kResultSample);
+  for (const auto& block : audio.blocks())
+    heard += std::count(block.bytes.begin(), block.bytes.end(), kResultSample);
   EXPECT_EQ(heard, kResultSamples - 1);  // the wave output plays a recording's last sample silent
-  EXPECT_FALSE(IsKeyWaiting());  // nothing reaches the disc menu
+  EXPECT_FALSE(IsKeyWaiting());          // nothing reaches the disc menu
 }
 
 TEST_F(DiscBurnerTest, ImageNamesAreJudgedByTheirLastThreeLetters) {

@@ -180,12 +180,11 @@ TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
     fs::remove(started);
     fs::remove(asked);
     const std::string on_term = ignores ? "" : "echo asked >'" + asked.string() + "'; exit 143";
-    const fs::path xorriso = Write("bin/xorriso", "#!/bin/sh\ntrap \"" + on_term +
-                                                      "\" TERM\necho $$ >'" + started.string() +
-                                                      ".new'\nmv '" + started.string() + ".new' '" +
-                                                      started.string() +
-                                                      "'\ni=0\nwhile [ $i -lt 600 ]; do "
-                                                      "sleep 0.05; i=$((i+1)); done\n");
+    const fs::path xorriso = Write(
+        "bin/xorriso", "#!/bin/sh\ntrap \"" + on_term + "\" TERM\necho $$ >'" + started.string() +
+                           ".new'\nmv '" + started.string() + ".new' '" + started.string() +
+                           "'\ni=0\nwhile [ $i -lt 600 ]; do "
+                           "sleep 0.05; i=$((i+1)); done\n");
     fs::permissions(xorriso, fs::perms::owner_all);
     platform::ProcessOptions options;
     options.null_standard_handles = true;
