@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v python3 >/dev/null || { echo "SKIP: python3 is missing (package python3)"; exit 77; }
 e2e_start "$1"
 
-sounds="$(dirname "$(realpath "$1")")/../share/zentaflux/som"
+sounds="$(e2e_recordings "$1")"
 drive="$E2E_DIR/drive.img"
 image="$E2E_DIR/imagem.iso"
 truncate -s 1M "$drive"
@@ -24,39 +24,6 @@ mkdir -p "$E2E_CONFIG/Quilar"
 sed "s|^\[ZENTAFLUX\]|[ZENTAFLUX]\nUNIDADE=$drive\nGRAVADOR=$E2E_DIR/burner.sh|" "$installed" \
   >"$E2E_CONFIG/Quilar/Quilar.ini"
 
-# Where in the sound played from byte FROM on each recording is heard whole, in order of the
-# recordings given: the 5 ms energy envelope of the recording against that of the sound (SDL's
-# disk driver: 16-bit mono at 48000 Hz), a match where the two agree closely over the whole
-# recording. Prints the starting second of each, or "-" for none.
-heard_at() {
-  python3 - "$E2E_DIR/sound.raw" "$@" <<'PY'
-import math, struct, sys, wave
-HOP = 0.005
-def envelope(samples, rate):
-    per = rate * HOP
-    return [math.sqrt(sum(x * x for x in samples[int(i * per):int((i + 1) * per)]) / max(1, int(per)))
-            for i in range(int(len(samples) / per))]
-with open(sys.argv[1], "rb") as f:
-    f.seek(int(sys.argv[2]) // 2 * 2)
-    raw = f.read()
-sound = envelope(struct.unpack("<%dh" % (len(raw) // 2), raw[:len(raw) // 2 * 2]), 48000)
-for path in sys.argv[3:]:
-    w = wave.open(path)
-    data = w.readframes(w.getnframes())
-    rec = envelope([b - 128 for b in data] if w.getsampwidth() == 1 else
-                   struct.unpack("<%dh" % (len(data) // 2), data), w.getframerate())
-    norm = math.sqrt(sum(x * x for x in rec))
-    found = "-"
-    for k in range(len(sound) - len(rec) + 1):
-        part = sound[k:k + len(rec)]
-        p = math.sqrt(sum(x * x for x in part))
-        if p > 0 and sum(a * b for a, b in zip(rec, part)) / (norm * p) > 0.97:
-            found = "%.2f" % (k * HOP)
-            break
-    print(found)
-PY
-}
-
 e2e_type "$E2E_DIR/saida"
 e2e_key Return
 e2e_type s
@@ -66,7 +33,7 @@ e2e_type i
 e2e_type "$image"
 e2e_key Return Return
 e2e_poll 120 test -e "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
-from=$(stat -c %s "$E2E_DIR/sound.raw")
+from=$(e2e_sound_played)
 e2e_type x
 e2e_key space
 # The keys are taken (the window's queue is read every 20 ms while the burner works) before
@@ -75,9 +42,9 @@ xdotool sync >/dev/null 2>&1 || true
 touch "$E2E_DIR/release"
 
 # The disc menu's prompt once more, then where the result and "Opção inválida." were heard.
-prompted() { [ "$(heard_at "$from" "$sounds/ZFQUOP.wav")" != - ]; }
+prompted() { [ "$(e2e_heard_at "$from" "$sounds/ZFQUOP.wav")" != - ]; }
 e2e_poll 120 prompted || e2e_fail "the disc menu's prompt was not heard after the burn"
-heard=($(heard_at "$from" "$sounds/ZFID9.wav" "$sounds/ZFOPINV.wav" "$sounds/ZFQUOP.wav"))
+heard=($(e2e_heard_at "$from" "$sounds/ZFID9.wav" "$sounds/ZFOPINV.wav" "$sounds/ZFQUOP.wav"))
 result=${heard[0]} invalid=${heard[1]} prompt=${heard[2]}
 [ "$result" != - ] || e2e_fail "the result was not heard whole"
 [ "$invalid" = - ] || e2e_fail "a key typed during the burn reached the disc menu (at ${invalid}s)"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The disc menu in the real program against a file standing in for the drive (the setting
 # UNIDADE): G, C copies the "disc" into an image in the output folder, whole; G, I burns an ISO
-# image onto the drive through zentaflux-burner and xorriso.
+# image onto the drive through zentaflux-burner and xorriso, and the disc menu comes back.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v xorriso >/dev/null || { echo "SKIP: xorriso is missing (package xorriso)"; exit 77; }
+command -v python3 >/dev/null || { echo "SKIP: python3 is missing (package python3)"; exit 77; }
 e2e_start "$1"
 
 out="$E2E_DIR/saida"
@@ -40,9 +41,13 @@ cmp -s -n "$size" "$drive" "$out/TESTE.iso" || e2e_fail "the image differs from 
 e2e_type i
 e2e_type "$image"
 e2e_key Return
+from=$(e2e_sound_played)
 e2e_key Return
 burned() { cmp -s -n "$(stat -c %s "$image")" "$image" "$drive"; }
 e2e_poll 120 burned || e2e_fail "the drive does not hold the image"
+# Keys typed while the burner works are dropped: the disc menu's prompt is heard first.
+prompted() { [ "$(e2e_heard_at "$from" "$(e2e_recordings "$1")/ZFQUOP.wav")" != - ]; }
+e2e_poll 120 prompted "$1" || e2e_fail "the disc menu did not come back after the burn"
 
 # ESC leaves the disc menu; ESC and S end the program.
 e2e_key Escape
