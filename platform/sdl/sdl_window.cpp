@@ -37,6 +37,7 @@ constexpr WindowHandle kHandle = 1;
 // (the only one that may end it).
 SdlWindowSystem* g_display_owner = nullptr;
 std::thread::id g_program_thread;
+
 // Cells and canvas stay within what a screen can show, whatever size the settings ask for.
 constexpr int kLargestCell = 1024;
 constexpr int kLargestCanvas = 16384;
