@@ -36,9 +36,8 @@ e2e_poll 120 test -e "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
 from=$(e2e_sound_played)
 e2e_type x
 e2e_key space
-# The keys are taken (the window's queue is read every 20 ms while the burner works) before
-# the burn ends: wait until xdotool's events have reached the program's window.
-xdotool sync >/dev/null 2>&1 || true
+# xdotool ends only after the X server has taken its events (its connection closes with a round
+# trip), so they are on their way to the program before the burn is let end.
 touch "$E2E_DIR/release"
 
 # The disc menu's prompt once more, then where the result and "Opção inválida." were heard.
