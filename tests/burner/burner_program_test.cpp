@@ -171,11 +171,12 @@ TEST_F(BurnerProgramTest, AFailingToolsStatusIsTheBurners) {
   EXPECT_NE(status, -1);
   // A status that would read as one of the burner's own is the tool's failure instead; any
   // other passes as it is.
-  for (int own : {kExitUsage, kExitUnsupportedImage, kExitNothingToBurn, kExitNoDrive}) {
+  for (int own :
+       {kExitUsage, kExitUnsupportedImage, kExitNothingToBurn, kExitInterrupted, kExitNoDrive}) {
     EXPECT_EQ(ToolExitStatus(own), kExitFailed) << own;
   }
   EXPECT_EQ(ToolExitStatus(0), 0);
-  EXPECT_EQ(ToolExitStatus(5), 5);
+  EXPECT_EQ(ToolExitStatus(7), 7);
   EXPECT_EQ(ToolExitStatus(-1), kExitFailed);
 }
 
