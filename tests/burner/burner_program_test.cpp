@@ -211,6 +211,7 @@ TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
   // other ignores the request and is killed after the burner's grace.
   const std::string old_path = std::getenv("PATH");
   setenv("PATH", ((dir_ / "bin").string() + ":" + old_path).c_str(), 1);
+  Write("cd.img", "");  // the file standing in for the drive (a missing one is refused)
   for (const bool ignores : {false, true}) {
     SCOPED_TRACE(ignores);
     const fs::path started = dir_ / "started";
