@@ -4,6 +4,7 @@
 
 #include "app/zfmain.h"
 #include "platform/espeak/espeak_voices.h"
+#include "platform/posix/end_signals.h"
 #include "platform/posix/mbrola_program.h"
 #include "platform/posix/posix_drives.h"
 #include "platform/posix/posix_system.h"
@@ -13,8 +14,12 @@
 namespace {
 
 platform::SdlAudioSystem* g_audio_system = nullptr;
+platform::SdlWindowSystem* g_window_system = nullptr;
 
 bool NoRealSoundDevice() { return !g_audio_system->HasRealDevice(); }
+
+// SIGTERM, SIGHUP and SIGINT end the program the way closing its window does.
+void CloseOnEndSignal() { g_window_system->RequestClose(); }
 
 }  // namespace
 
@@ -29,6 +34,8 @@ int main() {
   }
   platform::SdlAudioSystem audio_system;
   platform::SetWindowSystem(&window_system);
+  g_window_system = &window_system;
+  platform::WatchEndSignals(&CloseOnEndSignal);
   platform::SetAudioSystem(&audio_system);
   platform::PosixDriveSystem drive_system;
   platform::SetDriveSystem(&drive_system);

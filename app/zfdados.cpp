@@ -67,6 +67,9 @@ bool CopyNewFile(const fs::path& from, const fs::path& to) {
 
 bool g_removal_at_end_registered = false;
 
+// Entries the last staging copied: the counts said of the disc.
+size_t g_staged_entries = 0;
+
 // Run by the program's end, which forgets its handlers once it has run them.
 void RemoveStagingFolderAtEnd() {
   g_removal_at_end_registered = false;
@@ -153,6 +156,8 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
     }
     if (file ? !CopyNewFile(entry, root / name) : !CopyFolderTree(entry, root.string())) {
       report.failed.push_back(platform::ShownFileName(entry));
+    } else {
+      ++report.staged;
     }
   }
 
@@ -216,9 +221,9 @@ void CreateDataDisc() {
       platform::ProgramText(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
   StagingFolder = platform::MakeUniqueFolder(temp, "zf");
   // Closing the window in the middle of a compilation ends the program from inside a wait: the
-  // staging folder goes with it.
+  // staging folder goes with it, once the burner that reads it has stopped.
   if (!g_removal_at_end_registered) {
-    platform::AddEndHandler(&RemoveStagingFolderAtEnd);
+    platform::AddEndHandler(&RemoveStagingFolderAtEnd, platform::EndStep::kRemoveFiles);
     g_removal_at_end_registered = true;
   }
   if (StagingFolder.empty()) {
@@ -386,6 +391,7 @@ bool StageCompilation() {
   WriteLineAndSpeak("Preparando disco para grava\xE7\xE3o. Isto pode levar alguns minutos.");
   const StagingReport report = StageEntries(CompilationList, StagingFolder, CompilationMode == 'A',
                                             [] { WriteLineAndSpeak("Distribuindo faixas..."); });
+  g_staged_entries = report.staged;
   if (report.no_space) {
     WriteLineAndSpeak("Erro: espa\xE7o insuficiente para preparar o disco: s\xE3o precisos " +
                       Megabytes(report.needed) + " e h\xE1 " + Megabytes(report.available) +
@@ -408,7 +414,7 @@ bool StageCompilation() {
 }
 
 void BurnCompilation() {
-  const std::string count = std::to_string(CompilationList.size());
+  const std::string count = std::to_string(g_staged_entries);
   ShowHeader();
   WriteLineAndSpeak("Disco gerado com sucesso.");
   NewLine();

@@ -26,7 +26,8 @@ void RemoveEmptyEntries();
 // Asks the kind of disc and copies the list into the staging folder; false (said why, the
 // staging folder emptied) when the disc cannot be made from what was copied.
 bool StageCompilation();
-// Confirms, burns, reports and releases the list.
+// Confirms, burns, reports and releases the list; the counts it says are of the entries staged
+// (a repeated name or a missing entry, said and left out, is not counted).
 void BurnCompilation();
 // A pop-up of the current folder's files not picked yet in this compilation; the pick (empty
 // after ESC) is stored in `name` as shown and in `name_on_disk` as the system names it, and
@@ -49,6 +50,7 @@ extern std::vector<std::string> ChosenFileList;
 // The names are as shown and spoken.
 struct StagingReport {
   bool ok = false;                      // everything that could be copied was
+  size_t staged = 0;                    // entries copied whole: what the disc will hold
   std::vector<std::string> duplicates;  // names already taken in the staging folder: left out
   std::vector<std::string> missing;     // entries that no longer exist: left out
   std::vector<std::string> failed;      // entries that could not be copied

@@ -9,6 +9,7 @@
 #include "app/zfdvd.h"
 #include "app/zfmsg.h"
 #include "app/zfprograms.h"
+#include "app/zfrunner.h"
 #include "app/zfutils.h"
 #include "burner/burner_status.h"
 #include "console/kxcrt.h"
@@ -24,6 +25,8 @@ std::string DiscBurnerPath;
 namespace {
 
 constexpr char kDiscMenuKeys[] = "ACDI";
+// The burner asked to end is given the grace it gives its own tool, and time to end after it.
+constexpr uint32_t kBurnerStopGraceMilliseconds = burner::kStopGraceMilliseconds + 2000;
 
 }  // namespace
 
@@ -42,16 +45,18 @@ int RunDiscBurner(const std::vector<std::string>& arguments) {
   // them.
   std::vector<std::string> argv = {DiscBurnerPath};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  platform::ProcessOptions options;
-  options.null_standard_handles = true;
-  options.native_arguments = true;
-  const platform::ProcessId pid = platform::StartProcess(argv, options);
-  if (pid == 0) return -1;
-  while (platform::IsProcessIdRunning(pid)) {
-    PlayClick();
-    PauseMilliseconds(1000);
+  // Should the program end meanwhile, the burner is stopped (and with it its tools) before the
+  // staging folder it reads goes; what it was doing is said not to be done.
+  const std::string verb = arguments.empty() ? std::string() : arguments.front();
+  std::string said_if_stopped;
+  if (verb == "--erase") {
+    said_if_stopped = "Apagamento interrompido: o disco n\xE3o foi apagado por inteiro.";
+  } else if (verb != "--eject") {
+    said_if_stopped =
+        "Grava\xE7\xE3o interrompida: o disco n\xE3o foi conclu\xED"
+        "do.";
   }
-  return platform::WaitProcess(pid);
+  return RunProgramTakingNoKeys(argv, said_if_stopped, kBurnerStopGraceMilliseconds);
 }
 
 std::string BurnerDriveArgument(const std::string& drive) {

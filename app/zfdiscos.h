@@ -16,9 +16,10 @@ extern std::string DiscBurnerPath;
 bool FindDiscBurner();
 
 // Runs the burner with the arguments (each one argument, as the system takes it: paths by
-// their bytes, texts in UTF-8) and waits for it, ticking once a
-// second; no key is acted on meanwhile. Its exit status: 0 when the job was done, -1 when it
-// could not be started or did not end by itself.
+// their bytes, texts in UTF-8) and waits for it, ticking once a second; no key is acted on
+// meanwhile, and keys typed meanwhile are dropped. Should the program end meanwhile, the burner
+// is stopped first and the job is said not to be done. Its exit status: 0 when the job was
+// done, -1 when it could not be started or did not end by itself.
 int RunDiscBurner(const std::vector<std::string>& arguments);
 
 // The argument that names the drive for the burner; empty when the drive cannot be written

@@ -24,11 +24,13 @@ constexpr uint32_t kWatchStepMilliseconds = 10;
 // timed so that the wait is the same whatever clock the console runs on.
 constexpr int kStopGraceSteps = 5000 / kWatchStepMilliseconds;
 
-// Programs started here that are still running, with the partial output to delete should the
-// application end under them.
+// Programs started here that are still running, with the partial output to delete, the line
+// to say and the grace to give them should the application end under them.
 struct Started {
   platform::ProcessId pid = 0;
   std::string output_to_delete;
+  std::string said_if_stopped;
+  int grace_steps = kStopGraceSteps;
 };
 std::vector<Started> g_started;
 bool g_end_handler_added = false;
@@ -40,11 +42,12 @@ void RemovePartialOutput(const std::string& path_on_disk) {
 
 // Asks the program to end, forces it after the grace steps and collects it. While the
 // application ends, no message may be dispatched any more.
-void StopAndCollect(platform::ProcessId pid, bool dispatch_messages) {
+void StopAndCollect(platform::ProcessId pid, bool dispatch_messages,
+                    int grace_steps = kStopGraceSteps) {
   platform::KillProcess(pid);
   for (int steps = 0; !platform::WaitProcessFor(pid, kWatchStepMilliseconds); ++steps) {
     if (dispatch_messages) PumpAllMessages();
-    if (steps >= kStopGraceSteps) {
+    if (steps >= grace_steps) {
       platform::KillProcess(pid, true);
       break;
     }
@@ -52,23 +55,38 @@ void StopAndCollect(platform::ProcessId pid, bool dispatch_messages) {
   platform::WaitProcess(pid);
 }
 
-// The application is ending (closed window, program end): nothing it started outlives it.
-void StopEverythingStarted() {
-  g_end_handler_added = false;
-  while (!g_started.empty()) {
-    const Started started = g_started.back();
-    g_started.pop_back();
-    StopAndCollect(started.pid, false);
-    RemovePartialOutput(started.output_to_delete);
+// Says what was cut short while the window is still there (the end stops the programs before
+// it closes the window); the wait is bounded, the program must end whatever the sound does.
+void SayStopped(const std::string& line) {
+  if (!ConsoleCreated) return;
+  WriteLineAndSpeak(line);
+  for (int steps = 0; steps < kStopGraceSteps && IsSpeaking(); ++steps) {
+    PauseMilliseconds(kWatchStepMilliseconds);
   }
 }
 
-void Track(platform::ProcessId pid, const std::string& output_to_delete) {
+// The application is ending (closed window, a signal, the display lost, program end): nothing
+// it started outlives it. Every program is stopped before anything is said.
+void StopEverythingStarted() {
+  g_end_handler_added = false;
+  std::vector<std::string> lines;
+  while (!g_started.empty()) {
+    const Started started = g_started.back();
+    g_started.pop_back();
+    StopAndCollect(started.pid, false, started.grace_steps);
+    RemovePartialOutput(started.output_to_delete);
+    if (!started.said_if_stopped.empty()) lines.push_back(started.said_if_stopped);
+  }
+  for (const std::string& line : lines) SayStopped(line);
+}
+
+void Track(platform::ProcessId pid, const std::string& output_to_delete,
+           const std::string& said_if_stopped = {}, int grace_steps = kStopGraceSteps) {
   if (!g_end_handler_added) {
-    platform::AddEndHandler(&StopEverythingStarted);
+    platform::AddEndHandler(&StopEverythingStarted, platform::EndStep::kStopPrograms);
     g_end_handler_added = true;
   }
-  g_started.push_back(Started{pid, output_to_delete});
+  g_started.push_back(Started{pid, output_to_delete, said_if_stopped, grace_steps});
 }
 
 void Untrack(platform::ProcessId pid) {
@@ -173,6 +191,25 @@ void PlayMediaFile(const std::string& file_on_disk) {
   }
   platform::WaitProcess(pid);
   Untrack(pid);
+}
+
+int RunProgramTakingNoKeys(const std::vector<std::string>& argv, const std::string& said_if_stopped,
+                           uint32_t stop_grace_milliseconds) {
+  const platform::ProcessId pid = Start(argv);
+  if (pid == 0) return -1;
+  Track(pid, {}, said_if_stopped,
+        static_cast<int>(stop_grace_milliseconds / kWatchStepMilliseconds));
+  // The tick once a second, counted in steps like the grace.
+  constexpr int kStepsPerTick = 1000 / kWatchStepMilliseconds;
+  for (int steps = 0; !platform::WaitProcessFor(pid, kWatchStepMilliseconds); ++steps) {
+    if (steps % kStepsPerTick == 0) PlayClick();
+    // Looking for a key keeps the window answering; what was typed is dropped.
+    while (IsKeyWaiting()) WaitForKey();
+  }
+  const int status = platform::WaitProcess(pid);
+  Untrack(pid);
+  while (IsKeyWaiting()) WaitForKey();
+  return status;
 }
 
 void StopProgram(platform::ProcessId pid) {

@@ -42,6 +42,14 @@ RunResult RunConverter(const ConverterJob& job);
 // user presses ESC (other keys typed meanwhile are dropped).
 void PlayMediaFile(const std::string& file_on_disk);
 
+// Runs a program that takes no key while it works (the disc burner) and waits for it, the tick
+// sounding once a second. Keys typed meanwhile are dropped: none may cut what is said when it
+// ends, nor reach the next menu. Should the application end meanwhile, the program is asked to
+// end, forced after `stop_grace_milliseconds` and waited for first, and `said_if_stopped` is
+// said. Its exit status; -1 when it could not be started or did not end by itself.
+int RunProgramTakingNoKeys(const std::vector<std::string>& argv, const std::string& said_if_stopped,
+                           uint32_t stop_grace_milliseconds);
+
 // Stops a program this application started: asks it to end (the converter then finishes its
 // file), forces it after 5 seconds, and collects it. Window messages are dispatched meanwhile.
 void StopProgram(platform::ProcessId pid);

@@ -10,8 +10,14 @@ inline constexpr int kExitFailed = 1;            // a tool that could not be sta
 inline constexpr int kExitUsage = 2;             // arguments it does not understand
 inline constexpr int kExitUnsupportedImage = 3;  // neither ISO 9660/UDF nor BIN with its cue sheet
 inline constexpr int kExitNothingToBurn = 4;     // an audio compilation without a single track
+inline constexpr int kExitInterrupted = 5;       // asked to end (SIGTERM, SIGHUP, SIGINT): its tool
+                                                 // stopped, the job not done
 inline constexpr int kExitNoDrive = 6;           // a file standing in for the drive that is missing
                                                  // or is a folder (erasing, ejecting)
+
+// How long the burner lets a tool asked to end take before it kills it: xorriso's own abort
+// releases the drive first, which takes it a few seconds. Whoever stops the burner waits longer.
+inline constexpr int kStopGraceMilliseconds = 10000;
 
 // A tool's exit status as the burner's: passed on, but kExitFailed when it was killed (negative)
 // or when it would read as one of the statuses above (cdrskin exits 2, the status of bad
@@ -22,6 +28,7 @@ inline constexpr int ToolExitStatus(int status) {
     case kExitUsage:
     case kExitUnsupportedImage:
     case kExitNothingToBurn:
+    case kExitInterrupted:
     case kExitNoDrive:
       return kExitFailed;
     default:

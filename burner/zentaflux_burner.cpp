@@ -13,6 +13,7 @@
 #include "burner/burn_jobs.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/posix/end_signals.h"
 #include "platform/posix/posix_system.h"
 #include "platform/system.h"
 
@@ -27,9 +28,19 @@ constexpr char kUsage[] =
     "                        [-speed N] [-close] [-eject]\n"
     "DEV is /dev/srN, or stdio:/path for a file standing in for a drive.\n";
 
+// Once the burner is asked to end (SIGTERM, SIGHUP, SIGINT), the tool at work is stopped and
+// nothing more is started.
+bool Interrupted() { return platform::EndSignalReceived(); }
+
+// How often the wait for a tool looks whether the burner was asked to end.
+constexpr uint32_t kWatchStepMilliseconds = 20;
+constexpr int kStopGraceSteps = burner::kStopGraceMilliseconds / kWatchStepMilliseconds;
+
 // Runs one tool and waits for it: its exit status (ToolExitStatus), or kExitFailed when it could
-// not be started.
+// not be started, or kExitInterrupted when the burner was asked to end (the tool was stopped
+// first).
 int Run(const burner::Argv& argv) {
+  if (Interrupted()) return burner::kExitInterrupted;
   platform::ProcessOptions options;
   options.native_arguments = true;
   const platform::ProcessId pid = platform::StartProcess(argv, options);
@@ -37,7 +48,20 @@ int Run(const burner::Argv& argv) {
     std::cerr << "zentaflux-burner: " << argv[0] << " could not be started\n";
     return burner::kExitFailed;
   }
-  return burner::ToolExitStatus(platform::WaitProcess(pid));
+  int stopping_steps = -1;  // counted from the request to end
+  while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) {
+    if (!Interrupted()) continue;
+    if (stopping_steps < 0) {
+      std::cerr << "zentaflux-burner: asked to end; stopping " << argv[0] << "\n";
+      platform::KillProcess(pid);
+    } else if (stopping_steps == kStopGraceSteps) {
+      platform::KillProcess(pid, true);
+    }
+    ++stopping_steps;
+  }
+  const int status = platform::WaitProcess(pid);
+  if (Interrupted()) return burner::kExitInterrupted;
+  return burner::ToolExitStatus(status);
 }
 
 // A file standing in for the drive must be there to be erased or ejected: xorriso would take a
@@ -124,6 +148,10 @@ int BurnAudio(const burner::BurnRequest& request, const fs::path& folder) {
   std::vector<std::string> waves;
   int status = 0;
   for (const fs::path& file : files) {
+    if (Interrupted()) {
+      status = burner::kExitInterrupted;
+      break;
+    }
     if (Run(burner::AudioProbeCommand(ffmpeg, file.string())) != 0) {
       std::cerr << "zentaflux-burner: no audio in " << file.string() << ", left out\n";
       continue;
@@ -133,6 +161,7 @@ int BurnAudio(const burner::BurnRequest& request, const fs::path& folder) {
         tracks /
         ("track" + std::string(3 - std::min<size_t>(3, number.size()), '0') + number + ".wav");
     status = Run(burner::TrackToWaveCommand(ffmpeg, file.string(), wave.string()));
+    if (status == burner::kExitInterrupted) break;
     if (status != 0) {
       std::cerr << "zentaflux-burner: " << file.string() << " could not be converted\n";
       break;
@@ -151,6 +180,7 @@ int BurnAudio(const burner::BurnRequest& request, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::WatchEndSignals();
   platform::PosixSystem system;
   platform::SetSystem(&system);
   std::vector<std::string> args(argv + 1, argv + argc);

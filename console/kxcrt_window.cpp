@@ -347,8 +347,12 @@ void PauseMilliseconds(uint16_t milliseconds) {
 }
 
 [[noreturn]] void CloseConsoleAndHalt(int exit_code) {
-  if (ConsoleCreated && !g_closing) {
-    g_closing = true;
+  const bool close_window = ConsoleCreated && !g_closing;
+  // No close or quit re-enters from here on, while what the program started is stopped and
+  // waited for with the window still there to say so (a burn cut short is said).
+  g_closing = true;
+  platform::RunEndHandlers(platform::EndStep::kStopPrograms);
+  if (close_window && ConsoleCreated) {
     auto& ws = Windows();
 #if ZF_CLASSIC
     if (ZoomActive) EndConsoleZoom();
@@ -366,8 +370,8 @@ void PauseMilliseconds(uint16_t milliseconds) {
     kxcrt::FreeScreen();
     ConsoleCursor = {0, 0};
     ConsoleCreated = false;
-    g_closing = false;
   }
+  g_closing = false;
   platform::Halt(exit_code);
 }
 

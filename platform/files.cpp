@@ -1,16 +1,59 @@
 // The program's side of a file replacement; the backend does the file work.
 #include "platform/files.h"
 
+#include <mutex>
+#include <vector>
+
+#include "platform/window.h"
+
 namespace platform {
 
 bool ReplacementFile::Begin(const std::string& path_cp1252) {
   return BeginOnDisk(NativePath(path_cp1252));
 }
 
+namespace {
+
+// Replacements under way. Whatever way the program ends, their temporary files go with it,
+// once the programs it started have stopped (the registered end step).
+std::mutex g_under_way_mutex;
+std::vector<ReplacementFile*> g_under_way;
+bool g_end_handler_added = false;
+
+void AbandonEveryReplacement() {
+  for (;;) {
+    ReplacementFile* file = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(g_under_way_mutex);
+      g_end_handler_added = false;  // the end forgets its handlers once it has run them
+      if (g_under_way.empty()) return;
+      file = g_under_way.back();
+    }
+    file->Abandon();  // takes it out of the list
+  }
+}
+
+void AddUnderWay(ReplacementFile* file) {
+  std::lock_guard<std::mutex> lock(g_under_way_mutex);
+  g_under_way.push_back(file);
+  if (!g_end_handler_added) {
+    AddEndHandler(&AbandonEveryReplacement, EndStep::kRemoveFiles);
+    g_end_handler_added = true;
+  }
+}
+
+void RemoveUnderWay(ReplacementFile* file) {
+  std::lock_guard<std::mutex> lock(g_under_way_mutex);
+  std::erase(g_under_way, file);
+}
+
+}  // namespace
+
 bool ReplacementFile::BeginOnDisk(const std::string& path_on_disk) {
   Abandon();
   disk_full_ = false;
   file_ = CurrentSystem().BeginReplacement(path_on_disk, disk_full_);
+  if (file_ != nullptr) AddUnderWay(this);
   return file_ != nullptr;
 }
 
@@ -34,12 +77,15 @@ bool ReplacementFile::Commit(bool sync) {
   const bool ok = file_->Commit(sync);
   if (!ok) disk_full_ = file_->disk_full();
   file_.reset();
+  RemoveUnderWay(this);
   return ok;
 }
 
 void ReplacementFile::Abandon() {
-  if (file_) file_->Abandon();
+  if (!file_) return;
+  file_->Abandon();
   file_.reset();
+  RemoveUnderWay(this);
 }
 
 bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes) {

@@ -62,9 +62,9 @@ AbsentMbrola g_absent_mbrola;
 MbrolaLibrary* g_mbrola = &g_absent_mbrola;
 Clock* g_clock = &g_real_clock;
 
-std::vector<void (*)()>& EndHandlers() {
-  static std::vector<void (*)()> handlers;
-  return handlers;
+std::vector<void (*)()>& EndHandlers(EndStep step) {
+  static std::vector<void (*)()> handlers[3];
+  return handlers[static_cast<int>(step)];
 }
 
 }  // namespace
@@ -115,18 +115,25 @@ MbrolaProc FindMbrolaEntry(const MbrolaEntry* table, size_t count, const char* n
   return nullptr;
 }
 
-void AddEndHandler(void (*handler)()) { EndHandlers().push_back(handler); }
+void AddEndHandler(void (*handler)(), EndStep step) { EndHandlers(step).push_back(handler); }
+
+void RunEndHandlers(EndStep step) {
+  // A handler may end the program itself (and run the rest): each is forgotten before it runs.
+  auto& handlers = EndHandlers(step);
+  while (!handlers.empty()) {
+    auto handler = handlers.back();
+    handlers.pop_back();
+    handler();
+  }
+}
 
 // Set by the fake backend: ends a test's "program" by throwing instead of exiting.
 bool g_halt_throws = false;
 void SetHaltThrows(bool throws) { g_halt_throws = throws; }
 
 [[noreturn]] void Halt(int exit_code) {
-  auto& handlers = EndHandlers();
-  while (!handlers.empty()) {
-    auto handler = handlers.back();
-    handlers.pop_back();
-    handler();
+  for (EndStep step : {EndStep::kStopPrograms, EndStep::kRemoveFiles, EndStep::kCloseUnits}) {
+    RunEndHandlers(step);
   }
   if (g_halt_throws) throw HaltRequested{exit_code};
   std::exit(exit_code);

@@ -224,10 +224,19 @@ class WindowSystem {
 WindowSystem& Windows();
 void SetWindowSystem(WindowSystem* system);
 
+// What the program's end does, step by step, whatever order the handlers were registered in:
+// the programs it started are stopped and waited for, then its temporary files and folders are
+// removed (nothing is removed while a program may still be writing there), then the units close.
+enum class EndStep { kStopPrograms, kRemoveFiles, kCloseUnits };
+
 // Ends the process with the exit code (the fake backend throws HaltRequested instead, so a
-// test can watch the program end). Registered end handlers run first, newest first.
+// test can watch the program end). Registered end handlers run first, step by step, newest
+// first within a step.
 [[noreturn]] void Halt(int exit_code);
-void AddEndHandler(void (*handler)());
+void AddEndHandler(void (*handler)(), EndStep step = EndStep::kCloseUnits);
+// Runs the handlers of one step now, newest first, and forgets them (the end that must stop
+// the programs while the window can still say so runs that step before it closes the window).
+void RunEndHandlers(EndStep step);
 
 struct HaltRequested {
   int exit_code;

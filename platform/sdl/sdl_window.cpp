@@ -3,13 +3,16 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/audio.h"
 #include "platform/cp1252.h"
 #include "platform/sdl/pixel_stretch.h"
+#include "platform/sdl/x11_display.h"
 #include "platform/sdl/x11_keyboard.h"
 
 namespace platform {
@@ -29,6 +32,12 @@ struct SdlWindowSystem::Font {
 namespace {
 
 constexpr WindowHandle kHandle = 1;
+
+// The window system whose display connection is watched, and the thread that runs the program
+// (the only one that may end it).
+SdlWindowSystem* g_display_owner = nullptr;
+std::thread::id g_program_thread;
+
 // Cells and canvas stay within what a screen can show, whatever size the settings ask for.
 constexpr int kLargestCell = 1024;
 constexpr int kLargestCanvas = 16384;
@@ -244,8 +253,45 @@ bool SdlWindowSystem::Initialize() {
   }
   wake_event_ = SDL_RegisterEvents(1);
   initialized_ = true;
-  no_display_reason_ = NoDisplayBehind(SDL_GetCurrentVideoDriver());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  no_display_reason_ = NoDisplayBehind(driver);
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    g_display_owner = this;
+    g_program_thread = std::this_thread::get_id();
+    WatchDisplayConnection(&OnDisplayLost);
+  }
   return true;
+}
+
+// The X server or the session ended under the program: it takes the way out of a closed
+// window (the window procedure gets WM_CLOSE), asking nothing more of the display, and never
+// returns (Xlib would end the process at once, leaving what the program started running).
+void SdlWindowSystem::OnDisplayLost() {
+  SdlWindowSystem* self = g_display_owner;
+  const bool first = !self->display_lost_.exchange(true);
+  if (std::this_thread::get_id() != g_program_thread) {
+    // Another thread found the connection broken: the program's thread is told, and ends it.
+    if (first) self->RequestClose();
+    for (;;) pause();
+  }
+  static bool closing = false;
+  const WindowProc proc = self->proc_;
+  if (!closing && proc != nullptr && self->handle_ != 0) {
+    closing = true;
+    proc(self->handle_, WM_CLOSE, 0, 0);
+  }
+  // The program was ending already (or had no window yet): the end goes on from here.
+  Halt(1);
+}
+
+void SdlWindowSystem::RequestClose() {
+  const WindowHandle window = handle_;
+  if (window != 0) {
+    PostMessage(window, WM_CLOSE, 0, 0);
+  } else {
+    PostQuitMessage(0);
+    Wake();
+  }
 }
 
 uint32_t SdlWindowSystem::ReadPixel(int x, int y) {
@@ -275,6 +321,7 @@ void SdlWindowSystem::EnsureCanvas(int width, int height) {
 WindowHandle SdlWindowSystem::CreateMainWindow(const std::string& title, int outer_width,
                                                int outer_height, WindowProc proc) {
   if (window_ != nullptr) return handle_;
+  if (display_lost_) return 0;
   proc_ = proc;
   handle_ = kHandle;
   MinMaxInfo limits;
@@ -299,7 +346,7 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const std::string& title, int out
 }
 
 void SdlWindowSystem::ShowMainWindow(WindowHandle, bool maximized) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || display_lost_) return;
   SDL_ShowWindow(window_);
   if (maximized) SDL_MaximizeWindow(window_);
   SDL_RaiseWindow(window_);
@@ -311,8 +358,10 @@ void SdlWindowSystem::ShowMainWindow(WindowHandle, bool maximized) {
 void SdlWindowSystem::DestroyMainWindow(WindowHandle window) {
   if (window_ == nullptr || window != handle_) return;
   if (proc_ != nullptr) proc_(handle_, WM_DESTROY, 0, 0);
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
+  if (!display_lost_) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   proc_ = nullptr;
   handle_ = 0;
@@ -322,7 +371,9 @@ void SdlWindowSystem::DestroyMainWindow(WindowHandle window) {
 void SdlWindowSystem::SetWindowProc(WindowHandle, WindowProc proc) { proc_ = proc; }
 
 void SdlWindowSystem::SetWindowTitle(WindowHandle, const std::string& title) {
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, Cp1252ToUtf8(title).c_str());
+  if (window_ != nullptr && !display_lost_) {
+    SDL_SetWindowTitle(window_, Cp1252ToUtf8(title).c_str());
+  }
 }
 
 Rect SdlWindowSystem::GetWindowRect(WindowHandle) {
@@ -358,7 +409,7 @@ int SdlWindowSystem::GetSystemMetric(Metric metric) {
 
 Rect SdlWindowSystem::GetWorkArea() {
   SDL_Rect r;
-  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return Rect{0, 0, 1024, 734};
+  if (display_lost_ || SDL_GetDisplayUsableBounds(0, &r) != 0) return Rect{0, 0, 1024, 734};
   return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
@@ -382,6 +433,10 @@ void SdlWindowSystem::PostMessage(WindowHandle window, uint32_t message, WParam 
                                   LParam lparam) {
   // Posted messages carry no key state: they may come from the audio thread.
   Enqueue(Message{window, message, wparam, lparam, 0});
+  Wake();
+}
+
+void SdlWindowSystem::Wake() {
   if (initialized_) {
     SDL_Event e;
     SDL_zero(e);
@@ -538,13 +593,13 @@ void SdlWindowSystem::EnqueueFocus(WindowHandle h) {
 }
 
 void SdlWindowSystem::PollEvents() {
-  if (!initialized_) return;
+  if (!initialized_ || display_lost_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) TranslateEvent(e);
 }
 
 void SdlWindowSystem::Present() {
-  if (!dirty_ || window_ == nullptr || !shown_ || canvas_ == nullptr) return;
+  if (!dirty_ || window_ == nullptr || !shown_ || canvas_ == nullptr || display_lost_) return;
   SDL_Surface* screen = SDL_GetWindowSurface(window_);
   if (screen == nullptr) return;
   SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
@@ -584,6 +639,10 @@ void SdlWindowSystem::WaitMessage() {
     if (!queue_.empty()) return;
   }
   if (invalid_ && shown_) return;
+  if (display_lost_) {
+    SDL_Delay(5);  // only the program's own messages come now (the sound's among them)
+    return;
+  }
   Present();
   SDL_Event e;
   if (SDL_WaitEvent(&e)) TranslateEvent(e);
@@ -761,11 +820,12 @@ void SdlWindowSystem::DestroyCaret() {
 }
 
 bool SdlWindowSystem::SetClipboardText(const std::string& text) {
+  if (display_lost_) return false;
   return SDL_SetClipboardText(Cp1252ToUtf8(text).c_str()) == 0;
 }
 
 std::string SdlWindowSystem::GetClipboardText() {
-  if (!SDL_HasClipboardText()) return std::string();
+  if (display_lost_ || !SDL_HasClipboardText()) return std::string();
   char* text = SDL_GetClipboardText();
   std::string result = text != nullptr ? Utf8ToCp1252(text) : std::string();
   SDL_free(text);

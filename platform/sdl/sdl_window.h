@@ -2,6 +2,7 @@
 #ifndef ZENTAFLUX_PLATFORM_SDL_SDL_WINDOW_H_
 #define ZENTAFLUX_PLATFORM_SDL_SDL_WINDOW_H_
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -33,6 +34,11 @@ class SdlWindowSystem : public BasicWindowSystem {
   // not known, taken as AltGr). The X server's layout unless a test says otherwise.
   using RightAltProbe = std::function<std::optional<bool>()>;
   void SetRightAltProbe(RightAltProbe probe) { right_alt_probe_ = std::move(probe); }
+  // Asks the program to end as the window's close box does (WM_CLOSE to the window, or the quit
+  // message before there is one) and wakes its wait; from any thread (a signal's).
+  void RequestClose();
+  // Whether the connection to the display broke: nothing more is asked of it.
+  bool display_lost() const { return display_lost_; }
 
   WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
                                 WindowProc proc) override;
@@ -77,6 +83,7 @@ class SdlWindowSystem : public BasicWindowSystem {
  private:
   struct Font;
   void Enqueue(const Message& m);
+  void Wake();  // ends a wait for a message, from any thread
   uint8_t ModsOf(uint16_t sdl_mods) const;
   void EnqueueFocus(WindowHandle h);
   void EnqueueMouseMove(const Message& m);
@@ -85,13 +92,16 @@ class SdlWindowSystem : public BasicWindowSystem {
   void Present();
   Font* FindFont(FontHandle font);
   void EnsureCanvas(int width, int height);
+  // The connection to the X server broke (the server or the session ended).
+  static void OnDisplayLost();
 
   std::string error_;
   std::string no_display_reason_;
   bool initialized_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;
-  WindowHandle handle_ = 0;
+  std::atomic<WindowHandle> handle_ = 0;  // read by RequestClose on other threads
+  std::atomic<bool> display_lost_ = false;
   WindowProc proc_ = nullptr;
   std::mutex mutex_;
   std::deque<Message> queue_;

@@ -346,6 +346,48 @@ TEST_F(CopyDiscTest, EscThenSDeletesThePartialImage) {
   EXPECT_EQ(BlockReads(), 3);  // none after the answer
 }
 
+// What the output folder held when the program's end had removed its files, before anything of
+// the test unwinds (a real end unwinds nothing).
+fs::path g_folder_at_end;
+size_t g_files_at_end = 0;
+void CountFilesAtEnd() {
+  g_files_at_end = static_cast<size_t>(
+      std::distance(fs::directory_iterator(g_folder_at_end), fs::directory_iterator()));
+}
+
+// The window closed while block 4 is being copied, or instead of an answer to "Deseja cancelar
+// a c\xF3pia?" asked then: the temporary image is gone when the program ends, the older image
+// of the name untouched.
+class CopyClosedTest : public CopyDiscTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CopyClosedTest, NoTemporaryIsLeft) {
+  const bool at_question = GetParam();
+  AddDisc(RawDisc(8 * kBlock));
+  std::ofstream(out_ / "x.iso") << "an older x";
+  drives.set_on_read([this, at_question](uint64_t) {
+    clock.Advance(20);
+    if (BlockReads() != 3) return;
+    if (at_question) {
+      ws.PressKey(platform::VK_ESCAPE, 0, 27);
+      // The keys typed so far are taken: the next wait for one is the question's.
+      ws.set_on_idle([this] { ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0); });
+    } else {
+      ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+    }
+  });
+  Ctrl('Y').Type("x").Enter();
+  g_folder_at_end = out_;
+  platform::AddEndHandler(&CountFilesAtEnd);
+  EXPECT_THROW(CopyDiscToImage(), platform::HaltRequested);
+  EXPECT_EQ(g_files_at_end, 1u);
+  EXPECT_EQ(ReadAll(out_ / "x.iso"), "an older x");
+  EXPECT_EQ(BlockReads(), 3);
+  EXPECT_EQ(std::count(Said().begin(), Said().end(), "text:Deseja cancelar a c\xF3pia?"),
+            at_question ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidCopyOrAtTheQuestion, CopyClosedTest, ::testing::Bool());
+
 TEST(CopyProgressLineTest, PercentageAndMebibytes) {
   const struct {
     int64_t copied, total;

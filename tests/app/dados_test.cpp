@@ -164,8 +164,11 @@ TEST_F(CompilationTest, ADataDiscIsCompiledAndBurnedAndItsStagingRemoved) {
   Esc().Type("s").Type("d").Enter().Enter();
   CreateDataDisc();
   EXPECT_TRUE(Heard("Nomes repetidos, n\xE3o ser\xE3o gravados: a.txt"));
+  // The repeated name, said and left out, is not counted.
+  EXPECT_TRUE(Heard("2 arquivos e diret\xF3rios adicionados ao disco."));
+  EXPECT_TRUE(Heard("Total de arquivos e diret\xF3rios a gravar: 2"));
   EXPECT_EQ(ws.title(), "Zentaflux - Gravando disco MEUDISCO");
-  EXPECT_EQ(Screen().back(), "3 arquivos e diret\xF3rios foram gravados no disco MEUDISCO");
+  EXPECT_EQ(Screen().back(), "2 arquivos e diret\xF3rios foram gravados no disco MEUDISCO");
   const std::string listing = Listing();
   EXPECT_NE(listing.find("'a.txt'"), std::string::npos) << listing;
   EXPECT_NE(listing.find("'Fotos'"), std::string::npos) << listing;
@@ -320,6 +323,37 @@ TEST_F(CompilationTest, ClosingTheWindowMidwayRemovesTheStagingFolder) {
   });
   EXPECT_THROW(CreateDataDisc(), platform::HaltRequested);
   EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+TEST_F(CompilationTest, ClosingTheWindowMidBurnStopsTheBurnerBeforeTheStagingFolderGoes) {
+  // The real burner onto the file-backed drive; its xorriso a stand-in that burns until it is
+  // stopped, and notes then whether the staging folder it reads is still there.
+  const std::string at_term = (dir_ / "at-term").string();
+  const std::string started = (dir_ / "started").string();
+  const std::string xorriso =
+      Text("bin/xorriso",
+           "#!/bin/sh\nprev=\nfor a; do [ \"$prev\" = -map ] && map=$a; prev=$a; done\n"
+           "trap 'if [ -d \"$map\" ]; then echo present; else echo gone; fi >" +
+               at_term + "; exit 143' TERM\n: >" + started +
+               "\ni=0; while [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n");
+  fs::permissions(xorriso, fs::perms::owner_all);
+  env.Set("PATH", (dir_ / "bin").string() + ":" + std::getenv("PATH"));
+  Type("X").Enter().Type("a").Type(Text("a.txt", "a")).Enter();
+  Esc().Type("s").Type("d").Enter().Enter();
+  // Closed once the burn is under way.
+  std::thread closer([&] {
+    for (int i = 0; i < 6000 && !fs::exists(started); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  });
+  EXPECT_THROW(CreateDataDisc(), platform::HaltRequested);
+  closer.join();
+  EXPECT_EQ(Read(at_term), "present\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+  EXPECT_TRUE(
+      Heard("Grava\xE7\xE3o interrompida: o disco n\xE3o foi conclu\xED"
+            "do."));
 }
 
 TEST_F(CompilationTest, NoStagingFolderNoCompilation) {

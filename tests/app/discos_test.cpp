@@ -278,6 +278,43 @@ TEST_F(DiscBurnerTest, ImageBurningsAnswers) {
   }
 }
 
+TEST_F(DiscBurnerTest, KeysTypedDuringABurnAreDroppedAndTheResultIsHeardWhole) {
+  const std::string drive = ImageDrive("");
+  const std::string image = WriteText("imagem.iso", IsoDisc("X", 20));
+  // A burner that burns until the test lets it end (an eject ends at once).
+  const std::string started = (dir_ / "started").string();
+  const std::string release = (dir_ / "release").string();
+  const std::string script =
+      WriteText("burner.sh", "#!/bin/sh\n[ \"$1\" = --eject ] && exit 0\n: >'" + started +
+                                 "'\nwhile [ ! -e '" + release + "' ]; do sleep 0.01; done\n");
+  chmod(script.c_str(), 0755);
+  WriteSettings("GRAVADOR=" + script + "\nUNIDADE=" + drive + "\n");
+  ASSERT_TRUE(FindDiscBurner());
+  // The result's recording, its samples of one value.
+  constexpr uint8_t kResultSample = 3;  // far from anything the voice says
+  constexpr size_t kResultSamples = 3000;
+  WriteFile("som/ZFID9.wav",
+            Wave(11025, 8, 1, std::vector<uint8_t>(kResultSamples, kResultSample)));
+  Type(image).Enter().Enter();
+  // Keys typed into the burn, a letter, SPACE and an arrow; then the burn ends.
+  std::thread typist([&] {
+    for (int i = 0; i < 6000 && !fs::exists(started); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ws.TypeText("x ");
+    ws.PressKey(platform::VK_DOWN);
+    std::ofstream(release) << "";
+  });
+  BurnImageFile();
+  typist.join();
+  EXPECT_EQ(Screen().back(), "Processo de grava\xE7\xE3o foi concluido.");
+  size_t heard = 0;
+  for (const auto& block : audio.blocks())
+    heard += std::count(block.bytes.begin(), block.bytes.end(), kResultSample);
+  EXPECT_EQ(heard, kResultSamples - 1);  // the wave output plays a recording's last sample silent
+  EXPECT_FALSE(IsKeyWaiting());          // nothing reaches the disc menu
+}
+
 TEST_F(DiscBurnerTest, ImageNamesAreJudgedByTheirLastThreeLetters) {
   UseScriptBurner(0);
   WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + ImageDrive("") + "\n");

@@ -11,9 +11,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "burner/burn_jobs.h"
+#include "burner/burner_status.h"
 #include "platform/system.h"
 
 namespace burner {
@@ -169,11 +171,12 @@ TEST_F(BurnerProgramTest, AFailingToolsStatusIsTheBurners) {
   EXPECT_NE(status, -1);
   // A status that would read as one of the burner's own is the tool's failure instead; any
   // other passes as it is.
-  for (int own : {kExitUsage, kExitUnsupportedImage, kExitNothingToBurn, kExitNoDrive}) {
+  for (int own :
+       {kExitUsage, kExitUnsupportedImage, kExitNothingToBurn, kExitInterrupted, kExitNoDrive}) {
     EXPECT_EQ(ToolExitStatus(own), kExitFailed) << own;
   }
   EXPECT_EQ(ToolExitStatus(0), 0);
-  EXPECT_EQ(ToolExitStatus(5), 5);
+  EXPECT_EQ(ToolExitStatus(7), 7);
   EXPECT_EQ(ToolExitStatus(-1), kExitFailed);
 }
 
@@ -201,6 +204,44 @@ TEST_F(BurnerProgramTest, CdrskinRefusingAFileForADriveIsAToolFailure) {
   EXPECT_EQ(Burn({"-burn-iso", "-device:stdio:" + drive.string(),
                   "-file:" + (dir_ / "faixas.bin").string()}),
             kExitFailed);
+}
+
+TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
+  // A stand-in xorriso that works until it is stopped: one ends when asked (and notes it), the
+  // other ignores the request and is killed after the burner's grace.
+  const std::string old_path = std::getenv("PATH");
+  setenv("PATH", ((dir_ / "bin").string() + ":" + old_path).c_str(), 1);
+  Write("cd.img", "");  // the file standing in for the drive (a missing one is refused)
+  for (const bool ignores : {false, true}) {
+    SCOPED_TRACE(ignores);
+    const fs::path started = dir_ / "started";
+    const fs::path asked = dir_ / "asked";
+    fs::remove(started);
+    fs::remove(asked);
+    const std::string on_term = ignores ? "" : "echo asked >'" + asked.string() + "'; exit 143";
+    const fs::path xorriso = Write(
+        "bin/xorriso", "#!/bin/sh\ntrap \"" + on_term + "\" TERM\necho $$ >'" + started.string() +
+                           ".new'\nmv '" + started.string() + ".new' '" + started.string() +
+                           "'\ni=0\nwhile [ $i -lt 600 ]; do "
+                           "sleep 0.05; i=$((i+1)); done\n");
+    fs::permissions(xorriso, fs::perms::owner_all);
+    platform::ProcessOptions options;
+    options.null_standard_handles = true;
+    const platform::ProcessId pid = platform::StartProcess(
+        {burner_, "--erase", "-device:stdio:" + (dir_ / "cd.img").string()}, options);
+    ASSERT_NE(pid, 0);
+    for (int i = 0; i < 6000 && !fs::exists(started); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string tool = ReadFile(started);
+    ASSERT_FALSE(tool.empty());
+    platform::KillProcess(pid);
+    EXPECT_EQ(platform::WaitProcess(pid), kExitInterrupted);
+    // The burner ended after its tool, which it has collected: the tool is gone.
+    EXPECT_FALSE(fs::exists("/proc/" + tool.substr(0, tool.size() - 1)));
+    EXPECT_EQ(fs::exists(asked), !ignores);
+  }
+  setenv("PATH", old_path.c_str(), 1);
 }
 
 TEST_F(BurnerProgramTest, AudioTracksAreConvertedForTheCdAndCleanedUp) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The disc menu in the real program against a file standing in for the drive (the setting
 # UNIDADE): G, C copies the "disc" into an image in the output folder, whole; G, I burns an ISO
-# image onto the drive through zentaflux-burner and xorriso. The user's Quilar.ini holds only
-# that setting, its folder written in UTF-8 as an editor saves it: the program starts and speaks
-# with the installation's settings, and finds the drive.
+# image onto the drive through zentaflux-burner and xorriso; the disc menu comes back after each.
+# The user's Quilar.ini holds only that setting, its folder written in UTF-8 as an editor saves
+# it: the program starts and speaks with the installation's settings, and finds the drive.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v xorriso >/dev/null || { echo "SKIP: xorriso is missing (package xorriso)"; exit 77; }
+command -v python3 >/dev/null || { echo "SKIP: python3 is missing (package python3)"; exit 77; }
 e2e_setup
 
 out="$E2E_DIR/saida"
@@ -32,22 +33,30 @@ e2e_key Return
 e2e_type s
 e2e_poll 60 test -d "$out" || e2e_fail "the output folder was not created"
 
+# Keys typed while the burner works (a burn, the eject after a copy) are dropped: the disc
+# menu's prompt, heard after the place `from` in the sound, says it takes keys again.
+prompted() { [ "$(e2e_heard_at "$from" "$(e2e_recordings "$1")/ZFQUOP.wav")" != - ]; }
+
 # G, C: the proposed name is the disc's label; the image appears only when it is whole.
 e2e_type g
 e2e_type c
+from=$(e2e_sound_played)
 e2e_key Return
 e2e_poll 120 test -f "$out/TESTE.iso" || e2e_fail "no image of the disc"
 size=$(stat -c %s "$out/TESTE.iso")
 [ "$size" -gt 32768 ] || e2e_fail "the image is too short: $size bytes"
 cmp -s -n "$size" "$drive" "$out/TESTE.iso" || e2e_fail "the image differs from the disc"
+e2e_poll 120 prompted "$1" || e2e_fail "the disc menu did not come back after the copy"
 
 # I: the image (whose name begins with "-") burned onto the drive.
 e2e_type i
 e2e_type "$image"
 e2e_key Return
+from=$(e2e_sound_played)
 e2e_key Return
 burned() { cmp -s -n "$(stat -c %s "$image")" "$image" "$drive"; }
 e2e_poll 120 burned || e2e_fail "the drive does not hold the image"
+e2e_poll 120 prompted "$1" || e2e_fail "the disc menu did not come back after the burn"
 
 # ESC leaves the disc menu; ESC and S end the program.
 e2e_key Escape

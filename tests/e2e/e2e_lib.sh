@@ -30,6 +30,11 @@
 #                           e2e_wait_screen saw last (the next e2e_wait_screen checks it did;
 #                           not after e2e_type, whose screen nobody saw)
 #   e2e_sound_level         prints the loudest sample (0..32768) of the sound played so far
+#   e2e_sound_played        prints how many bytes of sound have been played so far (a place in it)
+#   e2e_recordings PROGRAM  prints the folder of the program's message recordings
+#   e2e_heard_at FROM RECORDING...
+#                           for each recording (a .wav), the second after byte FROM of the sound
+#                           at which it was heard whole, or "-"
 #   e2e_fail MESSAGE        reports, shows the program's log and ends the test with failure
 # Everything started is ended by its process id when the test ends, however it ends.
 set -euo pipefail
@@ -207,6 +212,42 @@ e2e_sound_level() {
   [ -s "$E2E_DIR/sound.raw" ] || { echo 0; return; }
   od -An -v -td2 -w2 "$E2E_DIR/sound.raw" |
     awk '{ v = $1 < 0 ? -$1 : $1; if (v > max) max = v } END { print max + 0 }'
+}
+
+e2e_sound_played() { stat -c %s "$E2E_DIR/sound.raw" 2>/dev/null || echo 0; }
+
+e2e_recordings() { echo "$(dirname "$(realpath "$1")")/../share/zentaflux/som"; }
+
+# The 5 ms energy envelope of each recording against that of the sound (SDL's disk driver: 16-bit
+# mono at 48000 Hz): heard whole where the two agree closely over the whole recording, whatever
+# the volume and the rate conversion.
+e2e_heard_at() {
+  python3 - "$E2E_DIR/sound.raw" "$@" <<'PY'
+import math, struct, sys, wave
+HOP = 0.005
+def envelope(samples, rate):
+    per = rate * HOP
+    return [math.sqrt(sum(x * x for x in samples[int(i * per):int((i + 1) * per)]) / max(1, int(per)))
+            for i in range(int(len(samples) / per))]
+with open(sys.argv[1], "rb") as f:
+    f.seek(int(sys.argv[2]) // 2 * 2)
+    raw = f.read()
+sound = envelope(struct.unpack("<%dh" % (len(raw) // 2), raw[:len(raw) // 2 * 2]), 48000)
+for path in sys.argv[3:]:
+    w = wave.open(path)
+    data = w.readframes(w.getnframes())
+    rec = envelope([b - 128 for b in data] if w.getsampwidth() == 1 else
+                   struct.unpack("<%dh" % (len(data) // 2), data), w.getframerate())
+    norm = math.sqrt(sum(x * x for x in rec))
+    found = "-"
+    for k in range(len(sound) - len(rec) + 1):
+        part = sound[k:k + len(rec)]
+        p = math.sqrt(sum(x * x for x in part))
+        if p > 0 and sum(a * b for a, b in zip(rec, part)) / (norm * p) > 0.97:
+            found = "%.2f" % (k * HOP)
+            break
+    print(found)
+PY
 }
 
 e2e_clipboard() {

@@ -1,0 +1,59 @@
+// End signals noted by an async-signal-safe handler and passed on by a thread of their own.
+#include "platform/posix/end_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace platform {
+namespace {
+
+volatile sig_atomic_t g_received = 0;
+int g_pipe_write = -1;
+
+void OnEndSignal(int) {
+  const int saved_errno = errno;  // the interrupted code may be looking at it
+  g_received = 1;
+  if (g_pipe_write >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_pipe_write, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void WatchEndSignals(void (*on_signal)()) {
+  if (on_signal != nullptr) {
+    int fds[2];
+    // Close-on-exec: no child inherits it. The writing end never blocks the handler.
+    if (pipe2(fds, O_CLOEXEC) == 0) {
+      fcntl(fds[1], F_SETFL, O_NONBLOCK);
+      g_pipe_write = fds[1];
+      const int read_end = fds[0];
+      std::thread([read_end, on_signal] {
+        char byte;
+        for (;;) {
+          const ssize_t n = read(read_end, &byte, 1);
+          if (n == 1) {
+            on_signal();
+          } else if (n == 0 || errno != EINTR) {
+            return;
+          }
+        }
+      }).detach();
+    }
+  }
+  struct sigaction action = {};
+  action.sa_handler = &OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+bool EndSignalReceived() { return g_received != 0; }
+
+}  // namespace platform

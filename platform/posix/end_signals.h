@@ -1,0 +1,18 @@
+// The ways a program is asked from outside to end (SIGTERM, SIGHUP when the session ends,
+// SIGINT), taken so that it stops what it started and cleans up rather than dying at once.
+#ifndef ZENTAFLUX_PLATFORM_POSIX_END_SIGNALS_H_
+#define ZENTAFLUX_PLATFORM_POSIX_END_SIGNALS_H_
+
+namespace platform {
+
+// From now on such a signal is only noted (EndSignalReceived), and `on_signal`, when given, is
+// called on a thread of its own, once for each signal: the handler itself only writes a byte
+// to a pipe, which is all a signal handler may safely do. Called once, at the program's start.
+void WatchEndSignals(void (*on_signal)() = nullptr);
+
+// Whether such a signal has come since WatchEndSignals.
+bool EndSignalReceived();
+
+}  // namespace platform
+
+#endif  // ZENTAFLUX_PLATFORM_POSIX_END_SIGNALS_H_

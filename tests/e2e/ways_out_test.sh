@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Every way out of a job in the real program stops what the program started, waits for it, then
+# removes what it was making: SIGTERM during a conversion (the converter gone, nothing left in
+# the output folder), SIGHUP during a disc copy (no temporary image, the older image of the name
+# byte-identical), SIGTERM during a compilation's burn (the burner's tool stopped while the
+# staging folder was still there, then the staging folder gone), and the X server ending during
+# a conversion.
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
+command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
+e2e_start "$1"
+
+out="$E2E_DIR/saida"
+wav="$E2E_DIR/longo.wav"
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=440:duration=600" \
+  -ac 1 -ar 22050 "$wav" || e2e_fail "ffmpeg could not make $wav"
+
+# The user's settings: the installation's, with the drive (a file standing in for one) named.
+settings() {
+  local installed
+  installed="$(dirname "$(realpath "$1")")/../etc/Quilar.ini"
+  mkdir -p "$E2E_CONFIG/Quilar"
+  sed "s|^\[ZENTAFLUX\]|[ZENTAFLUX]\nUNIDADE=$2|" "$installed" >"$E2E_CONFIG/Quilar/Quilar.ini"
+}
+
+# The program's converter, once it runs (a child of the program).
+converter=""
+converting() {
+  converter=$(pgrep -P "$E2E_PID" -x ffmpeg | head -n 1)
+  [ -n "$converter" ]
+}
+# C on the long WAV, to MP3 with the proposed name and options (typed ahead: the questions take
+# their keys in turn).
+convert() {
+  e2e_type c
+  e2e_type "$wav"
+  e2e_key Return Return Return Return Return Return Return Return
+  e2e_poll 120 converting || e2e_fail "no converter was started"
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+nothing_left_in() {
+  [ -z "$(ls -A "$1")" ] || e2e_fail "left in $1: $(ls -A "$1")"
+}
+
+# The output folder, answered and created.
+e2e_type "$out"
+e2e_key Return
+e2e_type s
+e2e_poll 60 test -d "$out" || e2e_fail "the output folder was not created"
+
+# SIGTERM mid-conversion.
+convert
+kill -TERM "$E2E_PID"
+e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+nothing_left_in "$out"
+
+# SIGHUP mid-copy (held at "Deseja cancelar a cópia?" by the ESC typed with the name): the
+# temporary image goes, the older image of the name stays as it was.
+drive="$E2E_DIR/drive.img"
+truncate -s 256M "$drive"
+settings "$1" "$drive"
+printf 'an older image' >"$out/copia.iso"
+e2e_launch "$1"
+e2e_type g
+e2e_type c
+e2e_key ctrl+y
+e2e_type copia
+e2e_key Return Escape
+copying() { compgen -G "$out/copia.iso.*" >/dev/null; }
+e2e_poll 120 copying || e2e_fail "no image was being written: $(ls -A "$out")"
+kill -HUP "$E2E_PID"
+e2e_wait_end 60 || e2e_fail "the program did not end on SIGHUP"
+[ "$(ls -A "$out")" = copia.iso ] || e2e_fail "left in $out: $(ls -A "$out")"
+[ "$(cat "$out/copia.iso")" = "an older image" ] || e2e_fail "the older image was changed"
+rm "$out/copia.iso"
+
+# SIGTERM mid-burn of a compilation, through the real burner, whose xorriso here burns until it
+# is stopped and notes then whether the staging folder it reads is still there.
+mkdir -p "$E2E_DIR/bin" "$E2E_DIR/tmp"
+cat >"$E2E_DIR/bin/xorriso" <<SCRIPT
+#!/bin/sh
+prev=
+for a; do [ "\$prev" = -map ] && map=\$a; prev=\$a; done
+trap 'if [ -d "\$map" ]; then echo present; else echo gone; fi >"$E2E_DIR/at-term"; exit 143' TERM
+echo "\$\$ \$PPID" >"$E2E_DIR/burning"
+i=0
+while [ \$i -lt 1200 ]; do sleep 0.05; i=\$((i + 1)); done
+SCRIPT
+chmod +x "$E2E_DIR/bin/xorriso"
+cd_drive="$E2E_DIR/cd.img"
+truncate -s 1M "$cd_drive"
+settings "$1" "$cd_drive"
+echo dados >"$E2E_DIR/dados.txt"
+PATH="$E2E_DIR/bin:$PATH" TMPDIR="$E2E_DIR/tmp" e2e_launch "$1"
+e2e_type g
+e2e_type d
+e2e_type TESTE
+e2e_key Return
+e2e_type a
+e2e_type "$E2E_DIR/dados.txt"
+e2e_key Return Escape
+e2e_type sd
+e2e_key Return Return
+e2e_poll 120 test -s "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
+read -r tool burner <"$E2E_DIR/burning"
+[ -n "$(ls -A "$E2E_DIR/tmp")" ] || e2e_fail "no staging folder while burning"
+kill -TERM "$E2E_PID"
+e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM during the burn"
+[ "$(cat "$E2E_DIR/at-term" 2>/dev/null)" = present ] ||
+  e2e_fail "the burner's tool was not stopped before the staging folder went"
+gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
+gone "$burner" || e2e_fail "the burner $burner outlived the program"
+nothing_left_in "$E2E_DIR/tmp"
+
+# The X server ends mid-conversion.
+e2e_launch "$1"
+convert
+kill "$E2E_XPID"
+e2e_wait_end 60 || e2e_fail "the program did not end with its X server"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+nothing_left_in "$out"
+echo "PASS"
