@@ -7,10 +7,10 @@ bool ReplacementFile::Begin(const std::string& path_cp1252) {
   return BeginOnDisk(NativePath(path_cp1252));
 }
 
-bool ReplacementFile::BeginOnDisk(const std::string& path_on_disk) {
+bool ReplacementFile::BeginOnDisk(const std::string& path_on_disk, TemporaryName naming) {
   Abandon();
   disk_full_ = false;
-  file_ = CurrentSystem().BeginReplacement(path_on_disk, disk_full_);
+  file_ = CurrentSystem().BeginReplacement(path_on_disk, naming, disk_full_);
   return file_ != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "app/zfutils.h"
 #include "platform/cp1252.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/media_tools.h"
 
 namespace zf_test {
 namespace {
@@ -214,6 +216,37 @@ TEST_F(ConverterMediaTest, HostileNamesConvertAndTouchNothingElse) {
   EXPECT_EQ(Listing(out_), expected);
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists("pwned2"));
+}
+
+// A piece cut from past the end: the converter ends well but writes streams without a frame
+// (a FLAC of headers only, an MP4 without a sample). That is no output: the older file stays.
+TEST_F(ConverterMediaTest, APieceWithNothingInItIsAFailureAndTheOlderFileStays) {
+  for (const auto& [source, format] : {std::pair{"wav", "FLAC"}, std::pair{"mp4", "MP4"}}) {
+    SCOPED_TRACE(format);
+    const std::string output = out_ + "/in." + platform::Cp1252LowerCase(format);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    std::ofstream(output) << "an older piece";
+    ConverterJob job;
+    job.arguments = SplitArguments(media_->path() + "/in." + source, "00:00:05", "00:00:09",
+                                   format, output);
+    job.output_on_disk = output;
+    RunReport report;
+    EXPECT_EQ(RunConverter(job, &report), RunResult::kFailed);
+    EXPECT_EQ(report.failure, RunFailure::kEmptyResult);
+    EXPECT_EQ(ReadBytes(output), "an older piece");
+    EXPECT_EQ(Listing(out_), std::set<std::string>{fs::path(output).filename().string()});
+  }
+}
+
+TEST_F(ConverterMediaTest, TheDurationIsReadWhereTheFileSaysIt) {
+  const std::optional<double> sound = MediaDurationSeconds(media_->path() + "/in.wav");
+  ASSERT_TRUE(sound.has_value());
+  EXPECT_NEAR(*sound, 0.3, 0.01);
+  const std::string text = (dir_ / "texto.wav").string();
+  std::ofstream(text) << "not a sound";
+  EXPECT_FALSE(MediaDurationSeconds(text).has_value());
+  EXPECT_FALSE(MediaDurationSeconds((dir_ / "nada.wav").string()).has_value());
 }
 
 TEST_F(ConverterMediaTest, TheOutputMayNotBeTheInputSpelledDifferently) {
