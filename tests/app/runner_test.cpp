@@ -177,6 +177,15 @@ TEST_F(RunnerTest, SuccessNeedsStatusZeroAndAFileWithSomethingInIt) {
   EXPECT_EQ(written.extension(), ".mp3");
 }
 
+TEST_F(RunnerTest, ANameAsLongAsTheSystemTakesStillConverts) {
+  // 255 bytes, the most a name may have: the temporary beside it keeps less of it.
+  output_ = out_ + "/" + std::string(251, 'a') + ".mp3";
+  Mode("ok");
+  EXPECT_EQ(RunConverter(Job()), RunResult::kSucceeded);
+  EXPECT_EQ(Read(output_), "converted");
+  EXPECT_EQ(OutputNames().size(), 1u);
+}
+
 // Every way a run ends, over an older file of the output's name: only a run that ended well
 // with media replaces it, a capture also with the media it holds when cut short; otherwise
 // the older file stays byte for byte. No temporary file is left beside it.
