@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The watch's step: the longest a key waits to be taken (the program's end is seen at once).
-// Each step wakes the program; at 20 ms it costs well under half a percent of a processor.
-constexpr uint32_t kWatchStepMilliseconds = 20;
+// The watch's step: the longest a key waits to be taken (the program's end is seen at once),
+// and with the click the ticking's period while the user asks for it.
+constexpr uint32_t kWatchStepMilliseconds = 10;
 // A program asked to end is forced after this many steps (5 seconds), counted rather than
 // timed so that the wait is the same whatever clock the console runs on.
 constexpr int kStopGraceSteps = 5000 / kWatchStepMilliseconds;

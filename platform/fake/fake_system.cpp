@@ -1,5 +1,6 @@
 #include "platform/fake/fake_system.h"
 
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 
@@ -72,7 +73,10 @@ bool FakeSystem::IsProcessIdRunning(ProcessId pid) {
 
 bool FakeSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
   if (!Scripted()) return real_->WaitProcessFor(pid, milliseconds);
-  return !IsProcessIdRunning(pid);  // a scripted process ends only when the test says
+  // A scripted process ends only when the test says: the wait lasts its whole time on the
+  // program's clock (a fake clock's sleep hook may end the process meanwhile).
+  if (IsProcessIdRunning(pid)) Sleep(milliseconds);
+  return !IsProcessIdRunning(pid);
 }
 
 bool FakeSystem::KillProcess(ProcessId pid, bool force) {

@@ -70,7 +70,7 @@ class FakeSystem : public System {
   // Scripted processes (on whenever no real system was given). StartProcess records the start
   // and gives ids counting up from 1000. A started process has ended at once with the exit code
   // given here (0 unless set), so that nothing waits for it for ever; with keep_running it runs
-  // until EndProcess or KillProcess.
+  // until EndProcess or KillProcess, and a timed wait for it sleeps its time on the clock.
   void set_scripted_processes(bool scripted) { scripted_processes_ = scripted; }
   void set_start_fails(bool fails) { start_fails_ = fails; }
   void set_exit_code(int code) { exit_code_ = code; }

@@ -10,6 +10,7 @@
 #include "console/kxamplia.h"
 #include "console/kxcrt.h"
 #include "platform/cp1252.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "speech/dialogs/kxedserv.h"
 #include "speech/dialogs/videoquil.h"
@@ -34,6 +35,13 @@ bool IsConsonant(uint8_t c) {
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // Letters for word moves.
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
+// "./" and "../" begin a path from the current folder: without its dots the word would name
+// another file, from the root.
+bool DotsBeginAPath(const std::string& word) {
+  const size_t after_dots = word.find_first_not_of('.');
+  return after_dots != 0 && after_dots != std::string::npos &&
+         word[after_dots] == platform::kPathSeparator;
+}
 uint8_t Upper(uint8_t c) {
   return static_cast<uint8_t>(platform::UpperAscii(static_cast<char>(c)));
 }
@@ -307,7 +315,7 @@ class LineEditor {
         PlayDialTones(field_);
         return false;
       case 127:  // Ctrl+BACKSPACE
-        DeleteWordBefore();
+        DeleteWord();
         return false;
       case 222:  // focus gained
         while (IsSpeaking()) platform::Windows().WaitMessage();
@@ -381,11 +389,18 @@ class LineEditor {
     anchor_ = end_ = cursor_;
   }
 
-  // The word before the cursor, with the blanks between it and the cursor.
-  void DeleteWordBefore() {
-    const int32_t stop = cursor_;
+  // The word the cursor is in or at, with the blanks after it: from the word's start (or the
+  // cursor, on a blank) to the start of the next word. Each move sounds its click or beep.
+  void DeleteWord() {
+    if (cursor_ > 1 && Cell(cursor_ - 1) != ' ') PreviousWord();
+    const int32_t from = cursor_;
+    NextWord();
+    const int32_t to = cursor_;
     PreviousWord();
-    if (cursor_ < stop) DeleteCells(stop - cursor_);
+    // Back where the deletion starts even when the move back would land elsewhere (from a
+    // blank it goes on to the word before), so that only the cells between are deleted.
+    cursor_ = from;
+    if (to > from) DeleteCells(to - from);
   }
 
   void Copy() {
@@ -514,7 +529,10 @@ class LineEditor {
       while (to < length_ && Cell(to + 1) != ' ') ++to;
       word = field_.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
     }
-    while (!word.empty() && IsWordTrim(static_cast<uint8_t>(word.front()))) word.erase(0, 1);
+    while (!word.empty() && IsWordTrim(static_cast<uint8_t>(word.front())) &&
+           !DotsBeginAPath(word)) {
+      word.erase(0, 1);
+    }
     while (!word.empty() && IsWordTrim(static_cast<uint8_t>(word.back()))) word.pop_back();
     if (word.empty()) {
       PlayBeep();

@@ -1,5 +1,6 @@
-// The editor's services. Opening a word starts the program with the word as one argument,
-// never through a shell and never the word itself as a program.
+// The editor's services. Opening a word starts a program from an argument vector, never through
+// a shell: the word itself when it names an executable file, else the program for it with the
+// word as its one argument.
 #include "speech/dialogs/kxedserv.h"
 
 #include <string>
@@ -49,16 +50,16 @@ std::string ProgramFor(const std::string& extension) {
 void PlayDialTones(const std::string& text) {
   const uint8_t quick = WaveQuickMode;
   WaveQuickMode = 0;
+  // A key waiting silences the remaining tones (the wave output plays nothing while one waits)
+  // and is left for the editor; the pauses are made all the same.
   for (char ch : text) {
-    // A key ends the tones at once and is left for the editor.
-    if (IsKeyWaiting()) break;
     const char c = platform::UpperAscii(ch);
     if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
       PlayWaveFile(SynthLettersFolder + "dtmf_" + (c == '*' ? 'X' : c) + ".wav");
       WaitWhileSpeaking();
-      PauseInterruptible(100);
+      PauseMilliseconds(100);
     } else if (c == ',') {
-      PauseInterruptible(1000);
+      PauseMilliseconds(1000);
     }
   }
   WaveQuickMode = quick;
@@ -87,12 +88,17 @@ void OpenUrlOrFile(const std::string& word) {
     // The desktop's opener takes "www." for a file name: it is given the scheme.
     const bool bare = StartsWith(word, "www.") && program == kDesktopOpener;
     argv = {program, bare ? "http://" + word : word};
+  } else if (platform::IsExecutableFile(word)) {
+    // The user's own request to run a program of the current folder (or of the path typed). A
+    // name without a folder is taken from the current folder, not searched for in PATH, and a
+    // name beginning with "-" is not read as an option (an interpreter would take it for one).
+    const bool bare = word.find(platform::kPathSeparator) == std::string::npos || word[0] == '-';
+    argv = {bare ? "./" + word : word};
   } else {
     const std::string extension = ExtensionOf(word);
     const std::string on_disk = platform::NativePath(word);
-    // A program is never run from the field: neither by its name nor as an executable file.
-    if (extension == "EXE" || extension == "COM" || !platform::FileExists(on_disk) ||
-        platform::IsExecutableFile(word)) {
+    // A program's name that names no executable file here runs nothing.
+    if (extension == "EXE" || extension == "COM" || !platform::FileExists(on_disk)) {
       PlayBeep();
       return;
     }

@@ -1,6 +1,8 @@
-// The pop-up menu. One menu exists at a time. Its items are drawn one per row inside the box,
-// which scrolls to keep the current item in view; moving past either end beeps and leaves a
-// position outside the items, from which ENTER chooses nothing.
+// The pop-up menu. One menu exists at a time. Its items are drawn one per row from the box's
+// first row down to the screen's last, whatever the box's height, and scroll to keep the current
+// item in view; moving past either end beeps and leaves a position outside the items, from which
+// ENTER chooses nothing. Everything the menu may write is saved when it opens and given back
+// when it closes.
 #include "speech/dialogs/kxpopup.h"
 
 #include <algorithm>
@@ -37,7 +39,9 @@ int32_t MenuRow = 1;
 int32_t MenuWidth = 1;
 int32_t MenuTopItem = 1;
 
-// What the box covered, and the console's state when the menu opened.
+// What the menu may write, and the console's state when the menu opened. The items run down to
+// the screen's last row and a highlighted item may be wider than the box, so the saved area
+// reaches from the box's top-left cell to the screen's last row and last column.
 struct PopupBox {
   bool open = false;
   int32_t Column = 1, Row = 1, Right = 1, Bottom = 1;
@@ -50,21 +54,28 @@ PopupBox g_box;
 int32_t ItemCount() { return static_cast<int32_t>(g_items.size()); }
 int32_t RowOf(int32_t item) { return MenuRow + item - MenuTopItem; }
 
-// The item's text in the box's width: cut, or filled with blanks.
-void WriteItem(int32_t item, ColourIndex colour) {
-  const std::string& text = g_items[item - 1].Text;
-  std::string cells = text.substr(0, static_cast<size_t>(MenuWidth));
+// An item's row: its text in the menu's width, cut or filled with blanks.
+void WriteItemRow(int32_t item) {
+  std::string cells = g_items[item - 1].Text;
   cells.resize(static_cast<size_t>(MenuWidth), ' ');
   MoveCursorTo(MenuColumn, RowOf(item));
-  SetForegroundColor(colour);
+  SetForegroundColor(kItemColour);
   WriteConsoleText(cells);
 }
 
-// The items that fit in the box, from MenuTopItem on; rows without an item keep what the
-// screen showed.
+// An item's whole text, whatever the menu's width; it stops at the screen's right edge, where
+// it would wrap onto the next row (and scroll the whole screen from the last row).
+void WriteWholeItem(int32_t item, ColourIndex colour) {
+  const std::string& text = g_items[item - 1].Text;
+  MoveCursorTo(MenuColumn, RowOf(item));
+  SetForegroundColor(colour);
+  WriteConsoleText(text.substr(0, static_cast<size_t>(kScreenColumns - MenuColumn + 1)));
+}
+
+// Every item from MenuTopItem on, one a row, down to the screen's last row.
 void DrawMenuItems() {
-  for (int32_t i = MenuTopItem; i <= ItemCount() && RowOf(i) <= g_box.Bottom; ++i) {
-    WriteItem(i, kItemColour);
+  for (int32_t i = MenuTopItem; i <= ItemCount() && RowOf(i) <= ScreenRows(); ++i) {
+    WriteItemRow(i);
   }
 }
 
@@ -72,15 +83,15 @@ void ScrollMenuTo(int32_t current) {
   const int32_t top = MenuTopItem;
   if (current >= 1 && current < MenuTopItem) {
     MenuTopItem = current;
-  } else if (RowOf(current) > g_box.Bottom) {
-    MenuTopItem = current - (g_box.Bottom - MenuRow);
+  } else if (RowOf(current) > ScreenRows()) {
+    MenuTopItem = current - (ScreenRows() - MenuRow);
   }
   if (MenuTopItem != top) DrawMenuItems();
 }
 
 void AnnounceItem(int32_t current, bool spell) {
   ScrollMenuTo(current);
-  WriteItem(current, kHighlightColour);
+  WriteWholeItem(current, kHighlightColour);
   MoveCursorTo(MenuColumn, RowOf(current));
   const MenuItem& item = g_items[current - 1];
 #if !ZF_CLASSIC
@@ -127,7 +138,7 @@ int32_t RunMenu(int32_t start) {
   int32_t current = start;
   uint8_t key = ' ', extended = ' ';
   for (;;) {
-    if (current >= 1 && current <= ItemCount()) WriteItem(current, kItemColour);
+    if (current >= 1 && current <= ItemCount()) WriteWholeItem(current, kItemColour);
     bool spell = false;
     if (key == 0) {
       switch (extended) {
@@ -182,7 +193,7 @@ int32_t RunMenu(int32_t start) {
   }
   int32_t result = 0;
   if (key != kEsc && current >= 1 && current <= ItemCount()) {
-    WriteItem(current, kHighlightColour);
+    WriteWholeItem(current, kHighlightColour);
     SetForegroundColor(kItemColour);
     result = g_items[current - 1].Number;
     SelectedMenuText = g_items[current - 1].Text;
@@ -230,8 +241,8 @@ void OpenPopupMenu(int32_t column, int32_t row, int32_t width, int32_t height,
   MenuWidth = width;
   MenuTopItem = 1;
   g_items.clear();
-  g_box.Right = column + width - 1;
-  g_box.Bottom = std::min(row + height - 1, ScreenRows());
+  g_box.Right = kScreenColumns;
+  g_box.Bottom = ScreenRows();
   g_box.chars.clear();
   g_box.attrs.clear();
   for (int32_t r = g_box.Row; r <= g_box.Bottom; ++r) {

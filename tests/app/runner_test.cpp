@@ -1,7 +1,7 @@
 // The converter's runner and the player on stand-in children (small scripts named ffmpeg and
-// ffplay): success, a failing exit, cancelling, the progress keys, another process of the same
-// name left alone, and the program's end stopping what it started; every job that makes a file
-// leaving an older one of that name as it was until the new one is whole.
+// ffplay): success, a failing exit, cancelling, the progress keys, the tick's period, another
+// process of the same name left alone, and the program's end stopping what it started; every
+// job that makes a file leaving an older one of that name as it was until the new one is whole.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
@@ -20,6 +21,8 @@
 #include "app/zfsplit.h"
 #include "app/zfutils.h"
 #include "app/zfvars.h"
+#include "platform/clock.h"
+#include "platform/fake/fake_system.h"
 #include "platform/window.h"
 #include "tests/app/disc_fixture.h"
 
@@ -307,6 +310,33 @@ TEST_F(RunnerTest, EnterTellsTheInputSizeAndSpaceSwitchesTheTick) {
   audio.set_on_write(nullptr);
   EXPECT_FALSE(TickWhileWaiting);
   EXPECT_TRUE(Screen().empty());
+}
+
+TEST_F(RunnerTest, TheTickComesEveryTenMillisecondsBesideTheClick) {
+  // A converter that runs until the test ends it, watched on the fake clock; the fake sound
+  // device plays the click in no time, so the clock between two clicks is the watch's step.
+  auto& system = static_cast<platform::FakeSystem&>(platform::CurrentSystem());
+  system.set_scripted_processes(true);
+  system.set_keep_running(true);
+  struct Unscript {
+    platform::FakeSystem& system;
+    ~Unscript() {
+      system.set_keep_running(false);
+      system.set_scripted_processes(false);
+    }
+  } unscript{system};
+  std::vector<uint32_t> clicks;
+  audio.set_on_write([&](const platform::FakeAudioSystem::BlockRecord&) {
+    clicks.push_back(platform::GetTickCount());
+    if (clicks.size() == 6) system.EndProcess(system.starts().back().pid, 0);
+  });
+  TickWhileWaiting = true;
+  ConverterJob job = Job();
+  job.output_on_disk.clear();
+  EXPECT_EQ(RunConverter(job), RunResult::kSucceeded);
+  audio.set_on_write(nullptr);
+  ASSERT_EQ(clicks.size(), 6u);
+  for (size_t i = 1; i < clicks.size(); ++i) EXPECT_EQ(clicks[i] - clicks[i - 1], 10u) << i;
 }
 
 TEST_F(RunnerTest, AnotherProcessOfTheSameNameIsNeitherWaitedForNorStopped) {

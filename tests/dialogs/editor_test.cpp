@@ -125,16 +125,6 @@ TEST_F(EditorTest, EditingKeys) {
        [](EditorTest& t) { t.Key(VK_RIGHT).Type("x"); }, "abcde", 1},
       {"typing at the end of a full field", "abcde", [](EditorTest& t) { t.Key(VK_END).Type("x"); },
        "abcde", 1},
-      {"Ctrl+Backspace deletes the word before the cursor", "foo  bar",
-       [](EditorTest& t) {
-         t.Key(VK_END).Key(VK_LEFT).Key(VK_LEFT).Key(VK_LEFT).Key(VK_LEFT).Key(VK_BACK, kModCtrl,
-                                                                               8);
-       },
-       " bar", 0},
-      {"Ctrl+Backspace after a word", "um dois",
-       [](EditorTest& t) { t.Key(VK_END).Key(VK_BACK, kModCtrl, 8); }, "um", 0},
-      {"Ctrl+Backspace at the start", "um", [](EditorTest& t) { t.Key(VK_BACK, kModCtrl, 8); },
-       "um", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +135,53 @@ TEST_F(EditorTest, EditingKeys) {
     EXPECT_EQ(text, c.after);
     EXPECT_EQ(Count("beep"), c.beeps);
   }
+}
+
+TEST_F(EditorTest, CtrlBackspaceDeletesFromTheWordsStartToTheNextWord) {
+  // From each cursor position: the field left, the cells deleted, the cursor after, and the
+  // sounds of the moves (to the word's start when the cell before the cursor is not blank, to
+  // the next word, back).
+  const struct {
+    const char* before;
+    int32_t cursor;
+    const char* after;
+    const char* deleted;
+    int32_t cursor_after;
+    Trace moves;
+  } cases[] = {
+      {"abc def", 1, "def", "abc ", 1, {"click", "click"}},  // at a word: nothing before it
+      {"abc def", 2, "def", "abc ", 1, {"click", "click", "click"}},  // inside: from its start
+      {"abc def", 4, "def", "abc ", 1, {"click", "click", "click"}},  // just after it
+      {"abc def", 5, "abc", "def", 5, {"beep", "click"}},  // the last word: to the text's end
+      {"abc def", 7, "abc", "def", 5, {"click", "beep", "click"}},
+      {"abc def", 8, "abc", "def", 5, {"click", "beep", "click"}},
+      {"abc def", 9, "abc def", "", 9, {"beep", "click"}},     // among the blanks after the text
+      {"abc  def", 5, "abc def", " ", 5, {"click", "click"}},  // between two blanks
+      {"12ab 3", 3, "ab 3", "12", 1, {"click", "click", "click"}},  // digits: a word of their own
+      {"   abc", 1, "abc", "   ", 1, {"click", "beep"}},            // blanks before the first word
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " at " + std::to_string(c.cursor));
+    std::string text = c.before;
+    Key(VK_HOME);
+    for (int32_t i = 1; i < c.cursor; ++i) Key(VK_RIGHT);
+    Then([this] { ClearTrace(); }).Key(VK_BACK, kModCtrl, 8).Ctrl('K').Enter();
+    Edit(text, 12, 12);
+    EXPECT_EQ(text, c.after);
+    // Each deleted character is spoken, the first after "_DEL"; Ctrl+K tells the cursor.
+    Trace said = c.moves;
+    for (const char* d = c.deleted; *d != '\0'; ++d) {
+      if (d == c.deleted) said.push_back("wave:_DEL");
+      said.push_back("char:" + std::string(1, *d));
+    }
+    said.push_back("text:" + std::to_string(c.cursor_after));
+    EXPECT_EQ(Said(), said);
+  }
+  // As typed: the word after the cursor goes, the one before it stays.
+  std::string text;
+  Type("abc def").Key(VK_HOME).Key(VK_RIGHT, kModCtrl).Key(VK_BACK, kModCtrl, 8).Enter();
+  Edit(text, 12, 12);
+  EXPECT_EQ(text, "abc");
 }
 
 TEST_F(EditorTest, AFieldThatIsNotEditableIsOnlyRead) {
@@ -335,6 +372,33 @@ TEST_F(EditorOpenTest, F12OpensTheWordAtTheCursorWithoutItsMarks) {
   Key(VK_RIGHT).Key(VK_F12).Enter();
   Edit(text);
   EXPECT_EQ(Count("beep"), 1);
+}
+
+TEST_F(EditorOpenTest, F12RunsAnExecutableFileOfTheCurrentFolder) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(programs.path());
+  zftest::WriteRunRecorder(programs, "converte");
+  zftest::WriteRunRecorder(programs, "outro");
+  zftest::WriteRunRecorder(programs, "terceiro");
+  const std::string up = "../" + std::filesystem::path(programs.path()).filename().string();
+  const struct {
+    std::string field, record, ran;
+  } cases[] = {
+      {"rode converte agora", "converte", "./converte 0\n"},
+      // A path from the current folder keeps its leading dots; the marks around it go.
+      {"rode <./outro>.", "outro", "./outro 0\n"},
+      {"rode " + up + "/terceiro", "terceiro", up + "/terceiro 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string text = c.field;
+    Key(VK_RIGHT, kModCtrl).Key(VK_F12).Enter();
+    Edit(text, 40, 40);
+    // Started from the current folder with nothing but its own name.
+    EXPECT_EQ(zftest::ReadWhenWritten(programs / (c.record + ".ran")), c.ran);
+    EXPECT_EQ(Count("beep"), 0);
+  }
+  std::filesystem::current_path(saved);
 }
 
 }  // namespace

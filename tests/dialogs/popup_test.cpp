@@ -1,6 +1,6 @@
 // The pop-up menu on the fake console: which item each key reaches and what is said, the
-// result and the chosen text, sorting, and that the box is drawn inside its rectangle and what
-// it covered comes back exactly.
+// result and the chosen text, sorting, that every item is shown down to the screen's last row
+// whatever the box's height, and that the screen comes back exactly when the menu closes.
 #include <vector>
 
 #include "speech/dialogs/kxpopup.h"
@@ -121,32 +121,87 @@ TEST_F(PopupTest, SortingKeepsEachItemsNumber) {
   EXPECT_EQ(Run(items, true), 1);
 }
 
-TEST_F(PopupTest, ItemsStayInsideTheBoxAndWhatItCoveredComesBack) {
+TEST_F(PopupTest, EveryItemIsShownBelowALowBoxAndTheScreenComesBack) {
+  // A screen of letters, one cell of its own colour, the cursor elsewhere.
   TextAttribute = 0x07;
   for (int r = 1; r <= 25; ++r) WriteAt(1, r, std::string(80, static_cast<char>('a' + r % 26)));
   TextAttribute = 0x2C;
-  WriteAt(12, 6, "cor");
+  WriteAt(3, 7, "cor");
   TextAttribute = 0x07;
   MoveCursorTo(3, 20);
   const Cells before = Screen();
-  const std::vector<std::string> items = {
-      "primeiro", "segundo", "terceiro", "um item longo demais para a caixa", "quinto", "sexto"};
-  std::vector<std::string> during;
-  // Height 3: the box is rows 5 to 7; the fifth item scrolls the box, the row below stays.
-  for (int i = 0; i < 4; ++i) Key(VK_DOWN);
+  // The kind menu: a box of two rows with three items.
+  std::vector<std::string> shown;
+  uint8_t highlight = 0;
   Then([&] {
-    for (int r = 5; r <= 8; ++r) during.push_back(ScreenRow(r).substr(9, 21));
+    for (int r = 5; r <= 8; ++r) shown.push_back(ScreenRow(r).substr(0, 11));
+    highlight = GetScreenAttr(1, 5);
   });
-  Enter();
-  OpenPopupMenu(10, 5, 20, 3, 1);
-  for (const std::string& item : items) AddPopupItem("", item);
-  EXPECT_EQ(RunPopupMenu(), 5);
-  EXPECT_EQ(during, (std::vector<std::string>{"terceiro            f", "um item longo demaisg",
-                                              "quinto              h", std::string(21, 'i')}));
+  Key(VK_DOWN).Key(VK_DOWN).Esc();
+  OpenPopupMenu(1, 5, 10, 2, 0);
+  AddPopupItem("", "\xC1udio");
+  AddPopupItem("",
+               "V\xED"
+               "deo");
+  AddPopupItem("", "Imagem");
+  EXPECT_EQ(RunPopupMenu(), 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"\xC1udio     f",
+                                             "V\xED"
+                                             "deo     g",
+                                             "Imagem    h", std::string(11, 'i')}));
+  EXPECT_EQ(highlight, 0x0E);  // yellow on the menu's black
+  EXPECT_EQ(Said(), (Trace{"text:\xC1udio",
+                           "text:V\xED"
+                           "deo",
+                           "text:Imagem"}));
   EXPECT_EQ(Screen(), before);
   EXPECT_EQ(GetCursorColumn(), 3);
   EXPECT_EQ(GetCursorRow(), 20);
   EXPECT_EQ(TextAttribute, 0x07);
+}
+
+TEST_F(PopupTest, TheHighlightIsWholeAndItemsScrollAtTheScreensLastRow) {
+  TextAttribute = 0x07;
+  for (int r = 1; r <= 25; ++r) WriteAt(1, r, std::string(80, static_cast<char>('a' + r % 26)));
+  MoveCursorTo(3, 2);
+  const Cells before = Screen();
+  const std::vector<std::string> items = {
+      "primeiro", "um item longo demais", "terceiro", "quarto",
+      "quinto",   std::string(90, 'L'),  // wider than the screen from any column
+  };
+  // A box of 3 columns and 2 rows at row 22: four items are shown, down to the last row.
+  std::vector<std::string> on_item_2, on_last_item;
+  uint8_t last_highlight = 0;
+  Key(VK_DOWN)
+      .Then([&] {
+        for (int r = 21; r <= 25; ++r) on_item_2.push_back(ScreenRow(r).substr(9, 22));
+      })
+      .Key(VK_END)
+      .Then([&] {
+        for (int r = 22; r <= 24; ++r) on_last_item.push_back(ScreenRow(r).substr(9, 3));
+        on_last_item.push_back(ScreenRow(25).substr(9));
+        on_last_item.push_back(ScreenRow(1));
+        last_highlight = GetScreenAttr(80, 25);
+      })
+      .Enter();
+  OpenPopupMenu(10, 22, 3, 2, 1);
+  for (const std::string& item : items) AddPopupItem("", item);
+  EXPECT_EQ(RunPopupMenu(), 6);
+  EXPECT_EQ(on_item_2, (std::vector<std::string>{
+                           std::string(22, 'v'),
+                           "primeiro" + std::string(14, 'w'),  // was highlighted: whole
+                           "um item longo demais" + std::string(2, 'x'),
+                           "ter" + std::string(19, 'y'),
+                           "qua" + std::string(19, 'z'),
+                       }));
+  // Scrolled so that the last item is on the last row, highlighted up to the screen's edge;
+  // the screen itself did not scroll.
+  EXPECT_EQ(on_last_item, (std::vector<std::string>{"ter", "qua", "qui", std::string(71, 'L'),
+                                                    std::string(80, 'b')}));
+  EXPECT_EQ(last_highlight, 0x1E);  // yellow on the menu's blue
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(GetCursorColumn(), 3);
+  EXPECT_EQ(GetCursorRow(), 2);
 }
 
 TEST_F(PopupTest, TheBoxIsMovedOntoTheScreen) {

@@ -83,16 +83,19 @@ TEST_F(ServicesTest, DialTonesSoundEachKeyAndPauseAtCommas) {
   EXPECT_EQ(clock.total_slept() - slept, 5 * 100 + 1000u);
   EXPECT_EQ(WaveQuickMode, 1);
 
-  // A key during the tones ends them, pauses included, and stays queued.
+  // A key during the first tone silences the rest, but every pause is still made; the key
+  // stays queued.
   audio.ClearRecords();
-  const uint64_t before_key = clock.total_slept();
+  std::vector<uint32_t> pauses;
+  clock.set_on_sleep([&](uint32_t ms) { pauses.push_back(ms); });
   audio.set_on_write([](const platform::FakeAudioSystem::BlockRecord&) {
     if (KeyQueueCount() == 0) PushKey('k');
   });
   PlayDialTones("555,555");
   audio.set_on_write(nullptr);
+  clock.set_on_sleep(nullptr);
   EXPECT_EQ(heard(), "5");
-  EXPECT_EQ(clock.total_slept(), before_key);
+  EXPECT_EQ(pauses, (std::vector<uint32_t>{100, 100, 100, 1000, 100, 100, 100}));
   ASSERT_EQ(KeyQueueCount(), 1);
   EXPECT_EQ(WaitForKey(), 'k');
 }
@@ -183,16 +186,43 @@ TEST_F(ServicesTest, AFileOpensWithTheProgramOfItsExtension) {
   EXPECT_EQ(Count("beep"), 0);
 }
 
-TEST_F(ServicesTest, ProgramsAreNeverRunFromTheWordAndFailuresBeep) {
+TEST_F(ServicesTest, AnExecutableFileNamedByTheWordRunsOnItsOwn) {
   std::filesystem::current_path(files.path());
-  const std::string script = files.Write("run.txt", "#!/bin/sh\ntouch ran\n");
-  chmod(script.c_str(), 0755);
+  // Whatever its extension; by a path from the current folder or from the root; a name that
+  // begins with "-" is not read as an option by the script's interpreter.
+  zftest::WriteRunRecorder(files, "run.txt");
+  zftest::WriteRunRecorder(files, "-x");
+  zftest::WriteRunRecorder(files, "sub/prog");
+  const std::string absolute = zftest::WriteRunRecorder(files, "sub/abs");
+  const struct {
+    std::string word, ran;
+  } cases[] = {
+      {"run.txt", "./run.txt 0\n"},
+      {"-x", "./-x 0\n"},
+      {"sub/prog", "sub/prog 0\n"},
+      {absolute, absolute + " 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    ClearTrace();
+    OpenUrlOrFile(c.word);
+    const std::string script = c.word[0] == '/' ? c.word : files / c.word;
+    EXPECT_EQ(zftest::ReadWhenWritten(script + ".ran"), c.ran);
+    EXPECT_EQ(Said(), Trace{});
+  }
+  EXPECT_FALSE(Started("viewer"));  // run, not opened as a text
+}
+
+TEST_F(ServicesTest, WordsThatNameNoExecutableFileRunNothingAndFailuresBeep) {
+  std::filesystem::current_path(files.path());
   files.Write("setup.exe", "MZ");
   files.Write("carta.doc", "doc");
+  std::filesystem::create_directories(files / "pasta");
   const char* refused[] = {
-      "setup.exe",  // a program by its name, existing or not
+      "setup.exe",  // a program's name that is no executable file here, existing or not
       "FORMAT.COM",
-      "run.txt",    // an executable file, whatever its name
+      "ls",         // not looked for in PATH
+      "pasta",      // a folder
       "nada.txt",   // no such file
       "carta.doc",  // its program cannot be started
       "www",        // not a web address
@@ -203,8 +233,6 @@ TEST_F(ServicesTest, ProgramsAreNeverRunFromTheWordAndFailuresBeep) {
     OpenUrlOrFile(word);
     EXPECT_EQ(Said(), Trace{"beep"});
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(std::filesystem::exists(files / "ran"));
   EXPECT_FALSE(Started("viewer"));
   EXPECT_FALSE(Started("bin/xdg-open"));
 }

@@ -4,12 +4,16 @@
 #define ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system.h"
@@ -83,6 +87,26 @@ class ScopedEnv {
  private:
   std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// An executable script that notes how it was run: "<its argv[0]> <count of its arguments>" in
+// "<argv[0]>.ran", written aside and renamed so that it appears whole.
+inline std::string WriteRunRecorder(const TempFolder& folder, const std::string& name) {
+  const std::string path = folder.Write(
+      name,
+      "#!/bin/sh\nprintf '%s %s\\n' \"$0\" \"$#\" > \"$0.tmp\" && mv -- \"$0.tmp\" \"$0.ran\"\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+// The content of a file that another process writes whole, once it is there (empty when it
+// has not come within a minute).
+inline std::string ReadWhenWritten(const std::string& path) {
+  for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace zftest
 
