@@ -378,9 +378,10 @@ TEST_F(ProcessTest, StartRedirectedAndCollectedWhenItEnds) {
   EXPECT_FALSE(StartRedirectedProcess({t_ / "no-such-program"}));
   EXPECT_FALSE(StartRedirectedProcess({}));
   EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));
-  // Both end at once; nothing else is started, yet neither stays behind as a zombie.
+  // Both end at once; nothing else is started, yet neither stays behind as a zombie. On a busy
+  // machine they may not have ended yet when first looked at: their end is waited for.
   std::vector<int> zombies = ZombieChildren();
-  for (int i = 0; i < 1000 && !zombies.empty(); ++i) {
+  for (int i = 0; i < 1000 && (!zombies.empty() || IsProcessRunning(probe_name_)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     zombies = ZombieChildren();
   }
