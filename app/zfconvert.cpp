@@ -129,11 +129,11 @@ void ConvertFolder() {
   SayMessage("ZFCONVDIR");
   NewLine();
   SayMessage("ZFNOMEDIR");
-  std::string folder;
+  std::string folder, folder_on_disk;
   ReadLineSpoken(folder);
-  if (folder.empty()) ChooseFavouriteFolder(folder);
+  if (folder.empty()) ChooseFavouriteFolder(folder, &folder_on_disk);
   if (folder.empty()) return;
-  const std::string folder_on_disk = platform::NativePath(folder);
+  if (folder_on_disk.empty()) folder_on_disk = platform::NativePath(folder);
   std::error_code ec;
   if (!fs::is_directory(folder_on_disk, ec)) {
     SayMessage("ZFINDIR");
@@ -152,7 +152,7 @@ void ConvertFolder() {
   // Listed from its absolute path, so that every file's path names it wherever the current
   // folder is.
   std::vector<ListedFile> files;
-  ListFilesRecursive(platform::ProgramText(AbsoluteFileArgument(folder_on_disk)), files);
+  ListFilesRecursiveOnDisk(AbsoluteFileArgument(folder_on_disk), files);
   if (files.empty()) {
     WriteLineAndSpeak("Diret\xF3rio vazio. Sinto muito.");
     return;

@@ -15,7 +15,6 @@
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/system.h"
-#include "speech/dialogs/kxedit.h"
 #include "speech/kxfala.h"
 
 namespace {
@@ -57,25 +56,17 @@ void CopyDiscToImage() {
   ShowHeader();
   SayMessage("ZFCPD1");
   std::cout << "\r\n" << std::flush;
+  // Nothing is asked of a drive that cannot be copied.
   const std::string drive = FindOpticalDrive();
-  const platform::DriveStatus status = GetDriveStatus(drive);
+  if (!CheckDriveToCopy(drive)) return;
   const int64_t total = GetDriveSize(drive);
-  if (total <= 0) {
-    SayDriveProblem(drive, status == platform::DriveStatus::kDiscReady
-                               ? platform::DriveStatus::kNoDisc
-                               : status);
-    return;
-  }
   const std::string label = GetVolumeLabel(drive);
-  SayMessage("ZFCPD2");
-  std::string name = label;
-  if (EditField(name, GetCursorColumn(), GetCursorRow(), 255, true) == 27 || name.empty()) {
-    std::cout << "\r\n" << std::flush;
+  std::string name = LabelAsFileName(label);
+  if (!EditOutputFileName(name, 255, [] { SayMessage("ZFCPD2"); })) {
     SayMessage("ZFDESIST");
     return;
   }
   const std::string image = OutputFolder() + platform::kPathSeparator + name + ".iso";
-  std::cout << "\r\n" << std::flush;
   SayMessage("ZFCPD3");
   std::cout << "\r\n" << std::flush;
   ShowHeader();

@@ -75,7 +75,19 @@ void RemoveStagingFolderAtEnd() {
 
 void NewLine() { std::cout << "\r\n" << std::flush; }
 
-// Names in one line: "a.txt, b.txt".
+// Asks the disc's name until there is one: the burner would label a disc without one
+// "ISOIMAGE", and the screens would say nothing for it. False after ESC on an empty name.
+bool EditDiscName(const char* question) {
+  for (;;) {
+    WriteLineAndSpeak(question);
+    const uint8_t key = EditField(DiscName, GetCursorColumn(), GetCursorRow(), 11, true);
+    NewLine();
+    if (!DiscName.empty()) return true;
+    if (key == 27) return false;
+  }
+}
+
+// Names in one line: "a.txt, b.txt" (the report's names are shown forms already).
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string line;
   for (const std::string& name : names) line += (line.empty() ? "" : ", ") + name;
@@ -94,16 +106,18 @@ void ClearStagingFolder() {
   }
 }
 
-// An absolute path, as entries are kept (the current folder may change before the burn).
-std::string AbsolutePath(const std::string& name) {
-  return platform::ProgramText(AbsoluteFileArgument(platform::NativePath(name)));
-}
-
-// An entry's name as the staging folder will hold it.
+// An entry's name as the staging folder will hold it (the system's bytes).
 std::string EntryName(const std::string& entry) {
   std::string name = ExtractAfterLastBackslash(entry);
   if (!name.empty() && name.back() == platform::kPathSeparator) name.pop_back();
   return name;
+}
+
+// Adds an entry by its absolute path as the system names it (the current folder may change
+// before the burn, and a name Windows-1252 cannot hold must still be found).
+void AddEntry(const std::string& name_on_disk) {
+  CompilationList.push_back(AbsoluteFileArgument(name_on_disk));
+  SayMessage("ZFOK");
 }
 
 }  // namespace
@@ -113,7 +127,7 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
   StagingReport report;
   const fs::path root = platform::NativePath(staging);
   std::error_code ec;
-  for (const std::string& entry : entries) report.needed += SizeOf(platform::NativePath(entry));
+  for (const std::string& entry : entries) report.needed += SizeOf(entry);
   // An audio disc may hold every file twice: in its folder and in the root.
   if (audio) report.needed *= 2;
   const fs::space_info space = fs::space(root, ec);
@@ -126,19 +140,19 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
   // Names as the file system holds them: two names Windows-1252 shows alike may differ.
   std::set<std::string> taken;
   for (const std::string& entry : entries) {
-    const bool file = IsExistingFile(entry);
-    if (!file && !IsExistingFolder(entry)) {
-      report.missing.push_back(entry);
+    std::error_code kind_error;
+    const bool file = fs::is_regular_file(entry, kind_error);
+    if (!file && !fs::is_directory(entry, kind_error)) {
+      report.missing.push_back(platform::ShownFileName(entry));
       continue;
     }
     const std::string name = EntryName(entry);
-    if (!taken.insert(platform::NativePath(name)).second) {
-      report.duplicates.push_back(name);
+    if (!taken.insert(name).second) {
+      report.duplicates.push_back(platform::ShownFileName(name));
       continue;
     }
-    if (file ? !CopyNewFile(platform::NativePath(entry), root / platform::NativePath(name))
-             : !CopyFolderTree(entry, staging)) {
-      report.failed.push_back(entry);
+    if (file ? !CopyNewFile(entry, root / name) : !CopyFolderTree(entry, root.string())) {
+      report.failed.push_back(platform::ShownFileName(entry));
     }
   }
 
@@ -165,10 +179,12 @@ StagingReport StageEntries(const std::vector<std::string>& entries, const std::s
 std::vector<std::string> CompilationBurnArguments(char mode, const std::string& drive_argument,
                                                   const std::string& staging,
                                                   const std::string& name) {
+  // The staging folder and the disc's name are program texts; the burner takes them as the
+  // system names them.
   return {mode == 'A' ? "--burn-audio" : "-burn-data",
           drive_argument,
-          "-file:" + staging,
-          "-name:" + name,
+          "-file:" + platform::NativePath(staging),
+          "-name:" + platform::NativePath(name),
           "-speed",
           "4",
           "-close",
@@ -190,9 +206,10 @@ void CreateDataDisc() {
   // Nothing is compiled when there is no drive to burn it onto.
   if (FindBurnerDrive().empty()) return;
   DiscName.clear();
-  WriteLineAndSpeak("Informe um nome para o disco (at\xE9 11 letras):");
-  EditField(DiscName, GetCursorColumn(), GetCursorRow(), 11, true);
-  NewLine();
+  if (!EditDiscName("Informe um nome para o disco (at\xE9 11 letras):")) {
+    SayMessage("ZFDESIST");
+    return;
+  }
   // The system's temporary folder, as TMPDIR names it.
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string temp =
@@ -247,7 +264,7 @@ void RunCompilationRound() {
       BurnCompilation();
     } else {
       std::error_code ec;
-      fs::current_path(platform::NativePath(HomeFolder), ec);
+      fs::current_path(HomeFolder, ec);
     }
     RemoveStagingFolder();
     CompilationActive = false;
@@ -290,22 +307,22 @@ void AddFileToCompilation() {
   ReserveLines(10);
   std::string name;
   ReadLineSpoken(name);
-  if (name.empty()) PickFileFromCurrentFolder(name);
-  if (CheckInputFile(name)) {
-    CompilationList.push_back(AbsolutePath(name));
-    SayMessage("ZFOK");
-  }
+  std::string name_on_disk;
+  if (name.empty()) PickFileFromCurrentFolder(name, &name_on_disk);
+  if (name_on_disk.empty() && !name.empty()) name_on_disk = platform::NativePath(name);
+  if (CheckInputFile(name, name_on_disk)) AddEntry(name_on_disk);
 }
 
 void AddFolderToCompilation() {
   ShowHeader();
   WriteLineAndSpeak("Informe o nome do diret\xF3rio a adicionar:");
-  std::string folder;
+  std::string folder, folder_on_disk;
   ReadLineSpoken(folder);
-  if (folder.empty()) ChooseFavouriteFolder(folder);
-  if (IsExistingFolder(folder)) {
-    CompilationList.push_back(AbsolutePath(folder));
-    SayMessage("ZFOK");
+  if (folder.empty()) ChooseFavouriteFolder(folder, &folder_on_disk);
+  if (folder_on_disk.empty()) folder_on_disk = platform::NativePath(folder);
+  std::error_code ec;
+  if (!folder.empty() && fs::is_directory(folder_on_disk, ec)) {
+    AddEntry(folder_on_disk);
   } else {
     SayMessage("ZFINDIR");
   }
@@ -322,7 +339,9 @@ void BrowseCompilation() {
   ShowHeader();
   RemoveEmptyEntries();
   OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 5);
-  for (const std::string& entry : CompilationList) AddPopupItem("", entry);
+  for (const std::string& entry : CompilationList) {
+    AddPopupItem("", platform::ShownFileName(entry));
+  }
   const int32_t item = RunPopupMenu();
   if (item > 0) AskEntryAction(static_cast<size_t>(item - 1));
 }
@@ -347,9 +366,12 @@ void RemoveEmptyEntries() {
 
 void RenameDisc() {
   ShowHeader();
-  WriteLineAndSpeak("Edite o nome do disco:");
-  EditField(DiscName, GetCursorColumn(), GetCursorRow(), 11, true);
-  NewLine();
+  const std::string previous = DiscName;
+  if (!EditDiscName("Edite o nome do disco:")) {
+    DiscName = previous;
+    SayMessage("ZFDESIST");
+    return;
+  }
   SayMessage("ZFOK");
 }
 
@@ -405,7 +427,8 @@ void BurnCompilation() {
     return;
   }
   const std::string drive = FindOpticalDrive();
-  WriteLineAndSpeak("Por favor, insira um disco em branco e leg\xEDvel na unidade " + drive);
+  WriteLineAndSpeak("Por favor, insira um disco em branco e leg\xEDvel na unidade " +
+                    platform::ShownFileName(drive));
   WriteLineAndSpeak("Pressione Enter ap\xF3s inserir o disco.");
   WaitForKey();
   const std::string device = FindBurnerDrive();
@@ -430,30 +453,37 @@ void BurnCompilation() {
   }
   CompilationList.clear();
   std::error_code ec;
-  fs::current_path(platform::NativePath(HomeFolder), ec);
+  fs::current_path(HomeFolder, ec);
 }
 
-void PickFileFromCurrentFolder(std::string& name) {
-  // The current folder's visible files, in name order.
-  std::vector<std::string> names;
+void PickFileFromCurrentFolder(std::string& name, std::string* name_on_disk) {
+  // The current folder's visible files, in the order of their shown names; each item keeps its
+  // name on disk, which a name Windows-1252 cannot hold ("????.txt") needs to be found again.
+  struct Listed {
+    std::string shown, on_disk;
+  };
+  std::vector<Listed> files;
   std::error_code ec;
   for (fs::directory_iterator it(fs::current_path(ec), ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code type_error;
-    const std::string file = platform::ProgramText(it->path().filename().string());
+    const std::string file = it->path().filename().string();
     if (file.empty() || file[0] == '.' || !it->is_regular_file(type_error)) continue;
-    names.push_back(file);
+    if (!IsInChosenList(file)) files.push_back({platform::ShownFileName(file), file});
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return platform::Cp1252LowerCase(a) < platform::Cp1252LowerCase(b);
+  std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) {
+    const std::string first = platform::Cp1252LowerCase(a.shown);
+    const std::string second = platform::Cp1252LowerCase(b.shown);
+    return first != second ? first < second : a.on_disk < b.on_disk;
   });
   OpenPopupMenu(GetCursorColumn(), GetCursorRow(), 58, 10, 1);
-  for (const std::string& file : names) {
-    if (!IsInChosenList(file)) AddPopupItem("", file);
-  }
-  RunPopupMenu();
-  name = SelectedMenuText;
-  ChosenFileList.push_back(name);
+  for (const Listed& file : files) AddPopupItem("", file.shown);
+  const int32_t item = RunPopupMenu();
+  const bool chosen = item >= 1 && item <= static_cast<int32_t>(files.size());
+  name = chosen ? files[item - 1].shown : std::string();
+  const std::string on_disk = chosen ? files[item - 1].on_disk : std::string();
+  if (name_on_disk != nullptr) *name_on_disk = on_disk;
+  ChosenFileList.push_back(on_disk);
 }
 
 bool IsInChosenList(const std::string& name) {

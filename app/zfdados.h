@@ -29,20 +29,24 @@ bool StageCompilation();
 // Confirms, burns, reports and releases the list.
 void BurnCompilation();
 // A pop-up of the current folder's files not picked yet in this compilation; the pick (empty
-// after ESC) is stored in `name` and remembered.
-void PickFileFromCurrentFolder(std::string& name);
-bool IsInChosenList(const std::string& name);
+// after ESC) is stored in `name` as shown and in `name_on_disk` as the system names it, and
+// remembered.
+void PickFileFromCurrentFolder(std::string& name, std::string* name_on_disk = nullptr);
+// Whether a name on disk was picked already.
+bool IsInChosenList(const std::string& name_on_disk);
 
 // The compilation's state, for one compilation.
-extern std::vector<std::string> CompilationList;  // absolute paths, in the order of adding
-extern std::string StagingFolder;                 // made with a name nobody can take first
-extern std::string DiscName;                      // at most 11 characters
-extern char CompilationMode;                      // 'D' data disc, 'A' audio disc
+// Absolute paths as the system names them, in the order of adding.
+extern std::vector<std::string> CompilationList;
+extern std::string StagingFolder;  // made with a name nobody can take first
+extern std::string DiscName;       // at most 11 characters
+extern char CompilationMode;       // 'D' data disc, 'A' audio disc
 extern bool CompilationActive;
-// Names already picked from the current folder in this compilation.
+// Names on disk already picked from the current folder in this compilation.
 extern std::vector<std::string> ChosenFileList;
 
 // What copying the list into the staging folder found.
+// The names are as shown and spoken.
 struct StagingReport {
   bool ok = false;                      // everything that could be copied was
   std::vector<std::string> duplicates;  // names already taken in the staging folder: left out
@@ -52,11 +56,12 @@ struct StagingReport {
   uint64_t needed = 0, available = 0;   // bytes
 };
 
-// Copies each entry into `staging` (a file under its own name, a folder with its tree); for
-// an audio disc every file of the staged tree is then also copied into the staging folder's
-// root, where the burner takes its tracks. Of several entries with one name the first wins and
-// the others are reported. Nothing is copied when the staging folder's disk lacks the room.
-// `distributing` runs when the tracks begin to be gathered.
+// Copies each entry (a path as the system names it) into `staging` (a program text): a file
+// under its own name, a folder with its tree; for an audio disc every file of the staged tree
+// is then also copied into the staging folder's root, where the burner takes its tracks. Of
+// several entries with one name the first wins and the others are reported. Nothing is copied
+// when the staging folder's disk lacks the room. `distributing` runs when the tracks begin to
+// be gathered.
 StagingReport StageEntries(const std::vector<std::string>& entries, const std::string& staging,
                            bool audio, const std::function<void()>& distributing = nullptr);
 

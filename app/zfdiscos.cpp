@@ -38,9 +38,10 @@ bool FindDiscBurner() {
 }
 
 int RunDiscBurner(const std::vector<std::string>& arguments) {
-  // The burner by its bytes, its arguments (program texts) as the system names them.
+  // The burner and its arguments by their bytes: the drive and the files as the system names
+  // them.
   std::vector<std::string> argv = {DiscBurnerPath};
-  for (const std::string& argument : arguments) argv.push_back(platform::NativePath(argument));
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   platform::ProcessOptions options;
   options.null_standard_handles = true;
   options.native_arguments = true;
@@ -65,16 +66,7 @@ void EjectDisc() {
 
 std::string FindBurnerDrive() {
   const std::string drive = FindOpticalDrive();
-  const platform::DriveStatus status = GetDriveStatus(drive);
-  if (status == platform::DriveStatus::kNoDrive || status == platform::DriveStatus::kNoPermission) {
-    SayDriveProblem(drive, status);
-    return {};
-  }
-  const std::string argument = BurnerDriveArgument(drive);
-  if (argument.empty()) {
-    WriteLineAndSpeak("N\xE3o \xE9 poss\xEDvel gravar na unidade " + drive + ".");
-  }
-  return argument;
+  return CheckDriveToWrite(drive) ? BurnerDriveArgument(drive) : std::string();
 }
 
 void ConfirmEraseDisc() {
@@ -196,7 +188,7 @@ void BurnImageFile() {
   SayMessage("ZFID8");
   SetConsoleTitle("Zentaflux - Gravando imagem em disco");
   // The image by its full path: the burner never takes it for one of its options.
-  const std::string image = platform::ProgramText(AbsoluteFileArgument(platform::NativePath(file)));
+  const std::string image = AbsoluteFileArgument(platform::NativePath(file));
   const int status =
       RunDiscBurner({"-burn-iso", device, "-file:" + image, "-speed", "4", "-close", "-eject"});
   PauseMilliseconds(1000);

@@ -15,7 +15,8 @@ extern std::string DiscBurnerPath;
 // program); true when that file exists.
 bool FindDiscBurner();
 
-// Runs the burner with the arguments (each one argument) and waits for it, ticking once a
+// Runs the burner with the arguments (each one argument, as the system takes it: paths by
+// their bytes, texts in UTF-8) and waits for it, ticking once a
 // second; no key is acted on meanwhile. Its exit status: 0 when the job was done, -1 when it
 // could not be started or did not end by itself.
 int RunDiscBurner(const std::vector<std::string>& arguments);
@@ -28,8 +29,8 @@ std::string BurnerDriveArgument(const std::string& drive);
 void EjectDisc();
 
 // The optical drive's argument for the burner; when there is no drive the burner can write to
-// (none, a folder standing in for one, or one this user may not open) says why and gives
-// an empty text.
+// (none, a folder standing in for one, or one this user may not read or write) says why and
+// gives an empty text.
 std::string FindBurnerDrive();
 
 // One pass of the disc menu: prompt, one key, one action. The main menu calls it again for as

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/zfmsg.h"
 #include "app/zfutils.h"
 #include "platform/iso9660.h"
 #include "platform/system.h"
@@ -18,7 +19,7 @@ namespace {
 int64_t FolderSize(const std::string& folder) {
   int64_t total = 0;
   std::error_code ec;
-  fs::recursive_directory_iterator it(platform::NativePath(folder), ec), end;
+  fs::recursive_directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code size_error;
     if (it->is_regular_file(size_error)) {
@@ -32,7 +33,7 @@ int64_t FolderSize(const std::string& folder) {
 }  // namespace
 
 std::string FindOpticalDrive() {
-  const std::string setting = ReadFamilySetting("ZENTAFLUX", "UNIDADE");
+  const std::string setting = ReadFamilyPathSetting("ZENTAFLUX", "UNIDADE");
   if (!setting.empty()) return setting;
   const std::vector<std::string> devices = platform::Drives().OpticalDevices();
   return devices.empty() ? std::string() : devices.back();
@@ -58,17 +59,30 @@ std::string GetVolumeLabel(const std::string& drive) {
   std::string label = kUnknownLabel;
   if (GetDriveStatus(drive) != platform::DriveStatus::kDiscReady) return label;
   if (platform::Drives().KindOf(drive) == platform::DriveKind::kFolder) {
-    const std::string name = ExtractAfterLastBackslash(drive);
-    return name.empty() || name.back() != platform::kPathSeparator
-               ? name
-               : name.substr(0, name.size() - 1);
+    std::string name = ExtractAfterLastBackslash(drive);
+    if (!name.empty() && name.back() == platform::kPathSeparator) name.pop_back();
+    label = platform::ShownFileName(name);
+  } else {
+    platform::VolumeOpenError error;
+    std::unique_ptr<platform::VolumeReader> volume = platform::Drives().OpenVolume(drive, error);
+    platform::IsoVolume iso;
+    if (volume != nullptr && platform::ReadIsoVolume(*volume, iso)) label = iso.label;
   }
-  platform::VolumeOpenError error;
-  std::unique_ptr<platform::VolumeReader> volume = platform::Drives().OpenVolume(drive, error);
-  platform::IsoVolume iso;
-  if (volume != nullptr && platform::ReadIsoVolume(*volume, iso)) label = iso.label;
   if (label == "@") label = kUnknownLabel;
   return label;
+}
+
+std::string LabelAsFileName(const std::string& label) {
+  std::string name = label;
+  for (char& c : name) {
+    const auto b = static_cast<uint8_t>(c);
+    if (c == platform::kPathSeparator) {
+      c = '-';
+    } else if (b < 32 || b == 127) {
+      c = '_';
+    }
+  }
+  return name;
 }
 
 std::string GetDiscMountPoint(const std::string& drive) {
@@ -88,8 +102,8 @@ std::string BurnerDeviceName(const std::string& drive) {
       return drive;
     case platform::DriveKind::kImageFile: {
       std::error_code ec;
-      const fs::path absolute = fs::absolute(platform::NativePath(drive), ec);
-      return ec ? std::string() : "stdio:" + platform::ProgramText(absolute.string());
+      const fs::path absolute = fs::absolute(drive, ec);
+      return ec ? std::string() : "stdio:" + absolute.string();
     }
     default:
       return {};
@@ -97,21 +111,69 @@ std::string BurnerDeviceName(const std::string& drive) {
 }
 
 void SayDriveProblem(const std::string& drive, platform::DriveStatus status) {
+  const std::string shown = platform::ShownFileName(drive);
   switch (status) {
     case platform::DriveStatus::kNoDrive:
       if (drive.empty()) {
         WriteLineAndSpeak("Nenhuma unidade de disco \xF3ptico foi encontrada.");
       } else {
-        WriteLineAndSpeak("A unidade " + drive + " n\xE3o foi encontrada.");
+        WriteLineAndSpeak("A unidade " + shown + " n\xE3o foi encontrada.");
       }
       break;
     case platform::DriveStatus::kNoPermission:
-      WriteLineAndSpeak("Sem permiss\xE3o para usar a unidade " + drive + ".");
-      WriteLineAndSpeak("Seu usu\xE1rio precisa pertencer ao grupo cdrom.");
+      // Only a drive's device is opened through the group cdrom; a file or folder is the
+      // user's own to read or not.
+      if (platform::Drives().KindOf(drive) == platform::DriveKind::kDevice) {
+        WriteLineAndSpeak("Sem permiss\xE3o para usar a unidade " + shown + ".");
+        WriteLineAndSpeak("Seu usu\xE1rio precisa pertencer ao grupo cdrom.");
+      } else {
+        SayMessage("ZFUNINAOLE");
+        WriteLineAndSpeak(shown);
+      }
       break;
     default:
-      WriteLineAndSpeak("N\xE3o h\xE1 nenhum disco na unidade " + drive);
-      WriteLineAndSpeak("Por favor, insira um disco leg\xEDvel na unidade " + drive);
+      WriteLineAndSpeak("N\xE3o h\xE1 nenhum disco na unidade " + shown);
+      WriteLineAndSpeak("Por favor, insira um disco leg\xEDvel na unidade " + shown);
       break;
   }
+}
+
+bool CheckDriveToCopy(const std::string& drive) {
+  const platform::DriveStatus status = GetDriveStatus(drive);
+  if (status == platform::DriveStatus::kDiscReady &&
+      platform::Drives().KindOf(drive) == platform::DriveKind::kFolder) {
+    SayMessage("ZFUNIPASTA");
+    WriteLineAndSpeak(platform::ShownFileName(drive));
+    return false;
+  }
+  if (GetDriveSize(drive) <= 0) {
+    SayDriveProblem(drive, status == platform::DriveStatus::kDiscReady
+                               ? platform::DriveStatus::kNoDisc
+                               : status);
+    return false;
+  }
+  return true;
+}
+
+bool CheckDriveToWrite(const std::string& drive) {
+  const platform::DriveStatus status = GetDriveStatus(drive);
+  if (status == platform::DriveStatus::kNoDrive || status == platform::DriveStatus::kNoPermission) {
+    SayDriveProblem(drive, status);
+    return false;
+  }
+  if (BurnerDeviceName(drive).empty()) {
+    WriteLineAndSpeak("N\xE3o \xE9 poss\xEDvel gravar na unidade " +
+                      platform::ShownFileName(drive) + ".");
+    return false;
+  }
+  if (!platform::Drives().MayWrite(drive)) {
+    if (platform::Drives().KindOf(drive) == platform::DriveKind::kDevice) {
+      SayDriveProblem(drive, platform::DriveStatus::kNoPermission);
+    } else {
+      SayMessage("ZFUNINAOGR");
+      WriteLineAndSpeak(platform::ShownFileName(drive));
+    }
+    return false;
+  }
+  return true;
 }

@@ -17,7 +17,6 @@
 #include "console/kxcrt.h"
 #include "platform/cp1252.h"
 #include "platform/system.h"
-#include "speech/dialogs/kxedit.h"
 #include "speech/kxfala.h"
 
 namespace fs = std::filesystem;
@@ -37,11 +36,12 @@ void SayNoVideoDisc() {
 std::vector<std::string> FindTitleFiles(const std::string& drive) {
   const std::string mount_point = GetDiscMountPoint(drive);
   if (mount_point.empty()) {
-    WriteLineAndSpeak("O disco da unidade " + drive + " n\xE3o est\xE1 montado.");
+    WriteLineAndSpeak("O disco da unidade " + platform::ShownFileName(drive) +
+                      " n\xE3o est\xE1 montado.");
     WriteLineAndSpeak("Monte o disco e tente novamente.");
     return {};
   }
-  const std::string video_folder = FindVideoFolder(platform::NativePath(mount_point));
+  const std::string video_folder = FindVideoFolder(mount_point);
   std::vector<std::string> titles;
   if (!video_folder.empty()) titles = ListTitleFiles(video_folder);
   if (titles.empty()) SayNoVideoDisc();
@@ -148,19 +148,19 @@ void ConvertVideoDisc() {
   // Asked once, before the long extraction.
   if (IsAudioFormat(format)) AskAudioOptions();
 
-  std::string name = GetVolumeLabel(drive);
+  const std::string label = GetVolumeLabel(drive);
+  std::string name = LabelAsFileName(label);
   ShowHeader();
-  WriteLineAndSpeak("O disco " + name + " foi encontrado.");
-  WriteLineAndSpeak(
-      "Edite o nome de sa\xED"
-      "da do disco (Enter mant\xE9m padr\xE3o):");
-  EditField(name, GetCursorColumn(), GetCursorRow(), 80, true);
-  NewLine();
-  if (name.empty()) {
+  WriteLineAndSpeak("O disco " + label + " foi encontrado.");
+  const bool named = EditOutputFileName(name, 80, [] {
+    WriteLineAndSpeak(
+        "Edite o nome de sa\xED"
+        "da do disco (Enter mant\xE9m padr\xE3o):");
+  });
+  if (!named) {
     SayMessage("ZFDESIST");
     return;
   }
-  if (!CheckPlainFileName(name)) return;
   const std::string joined = OutputFolder() + "/" + name + ".VOB";
   const std::string joined_on_disk = platform::NativePath(joined);
   const std::string output_on_disk =

@@ -51,6 +51,7 @@ constexpr ExtensionLine kExtensionLines[] = {
 
 constexpr char kUnknownFormat[] = "Formato de arquivo desconhecido.";
 constexpr char kNoSuchFile[] = "Arquivo não existe.";
+constexpr char kCannotRead[] = "Não foi possível ler o arquivo.";
 
 // The ID3 version 1 fields that are told: offset and width in the last 128 bytes.
 struct TagField {
@@ -130,7 +131,9 @@ void ReadMp3Tag(const std::string& name) {
   std::ifstream in(std::filesystem::path(platform::NativePath(name)), std::ios::binary);
   char tag[kTagSize] = {};
   bool read = false, long_enough = false;
-  if (in.seekg(0, std::ios::end)) {
+  // A file this user may not read is said so, not taken for one without a tag.
+  const bool opened = static_cast<bool>(in);
+  if (opened && in.seekg(0, std::ios::end)) {
     const std::streamoff size = in.tellg();
     long_enough = size >= static_cast<std::streamoff>(kTagSize);
     read = long_enough && in.seekg(size - static_cast<std::streamoff>(kTagSize)) &&
@@ -138,8 +141,8 @@ void ReadMp3Tag(const std::string& name) {
   }
   SayLine("Arquivo de áudio MP3");
   EmptyLine();
-  if (long_enough && !read) {
-    SayLine("Não foi possível ler o arquivo.");
+  if (!opened || (long_enough && !read)) {
+    SayLine(kCannotRead);
     return;
   }
   // A file too short to hold a tag has none.
@@ -175,7 +178,11 @@ void DescribeNamedFile(const std::string& name) {
   const std::string extension = FileExtension(name);
   if (extension == "MP3") {
     ReadMp3Tag(name);
-  } else {
-    WriteLineAndSpeak(DescribeExtension(extension));
+    return;
+  }
+  WriteLineAndSpeak(DescribeExtension(extension));
+  // The kind is told by the name; that the file itself cannot be read is worth a word.
+  if (!std::ifstream(std::filesystem::path(platform::NativePath(name)), std::ios::binary)) {
+    SayLine(kCannotRead);
   }
 }

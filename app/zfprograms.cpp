@@ -73,7 +73,7 @@ std::string AbsoluteFileArgument(const std::string& path_on_disk) {
 }
 
 std::vector<std::string> ConverterCommand() {
-  return {platform::NativePath(FfmpegPath), "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+  return {FfmpegPath, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
 }
 
 void AppendConverterInput(std::vector<std::string>& arguments, const std::string& input_on_disk) {
@@ -149,12 +149,11 @@ std::vector<std::string> CaptureArguments(const std::string& address, const std:
 }
 
 std::vector<std::string> PlayerCommand(const std::string& file_on_disk) {
-  return {platform::NativePath(FfplayPath), "-autoexit", "-loglevel", "quiet",
-          AbsoluteFileArgument(file_on_disk)};
+  return {FfplayPath, "-autoexit", "-loglevel", "quiet", AbsoluteFileArgument(file_on_disk)};
 }
 
 std::vector<std::string> ListenerCommand(const std::string& address) {
-  return {platform::NativePath(FfplayPath), "-nodisp", "-autoexit", "-loglevel", "quiet", address};
+  return {FfplayPath, "-nodisp", "-autoexit", "-loglevel", "quiet", address};
 }
 
 std::vector<std::string> MediaCheckCommand(const std::string& file_on_disk) {
@@ -166,7 +165,7 @@ std::vector<std::string> MediaCheckCommand(const std::string& file_on_disk) {
 }
 
 std::vector<std::string> DurationProbeCommand(const std::string& file_on_disk) {
-  const fs::path converter(platform::NativePath(FfmpegPath));
+  const fs::path converter(FfmpegPath);
   std::vector<std::string> argv = {(converter.parent_path() / "ffprobe").string(),
                                    "-v",
                                    "error",

@@ -13,6 +13,7 @@
 #include "console/kxcrt.h"
 #include "console/minireg.h"
 #include "platform/system.h"
+#include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxpopup.h"
 #include "speech/kxfala.h"
 #include "speech/kxsettings.h"
@@ -30,8 +31,9 @@ constexpr size_t kFavouriteLabelLength = 99;
 constexpr char kShellFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 
+// "folder,label", read whole: the folder is a path, never cut.
 std::string FavouriteValue(int n) {
-  return ReadFamilySetting("PREFERIDOS", "DIRPREF" + std::to_string(n));
+  return ReadFamilyWholeSetting("PREFERIDOS", "DIRPREF" + std::to_string(n));
 }
 
 // The position of the last separator before the text's last character, or npos.
@@ -138,17 +140,17 @@ bool CheckInputFile(const std::string& name, const std::string& name_on_disk) {
   return true;
 }
 
-bool CopyFolderTree(const std::string& source, const std::string& destination) {
+bool CopyFolderTree(const std::string& source_on_disk, const std::string& destination_on_disk) {
   std::error_code ec;
-  const fs::path from = fs::weakly_canonical(platform::NativePath(source), ec);
+  const fs::path from = fs::weakly_canonical(source_on_disk, ec);
   if (ec || !fs::is_directory(from, ec)) return false;
-  const fs::path into = fs::weakly_canonical(platform::NativePath(destination), ec);
+  const fs::path into = fs::weakly_canonical(destination_on_disk, ec);
   if (ec || !fs::is_directory(into, ec)) return false;
   // A copy into the folder itself would copy its own copy for ever.
   const fs::path relative = into.lexically_relative(from);
   if (!relative.empty() && *relative.begin() != "..") return false;
   // The copy bears the name the folder was given by (a link's own name, not its target's).
-  fs::path given = fs::absolute(platform::NativePath(source), ec).lexically_normal();
+  fs::path given = fs::absolute(source_on_disk, ec).lexically_normal();
   if (given.filename().empty()) given = given.parent_path();
   const fs::path name = given.filename();
   if (ec || name.empty()) return false;  // the root has no name to copy it under
@@ -157,7 +159,7 @@ bool CopyFolderTree(const std::string& source, const std::string& destination) {
   return failures == 0;
 }
 
-void ChooseFavouriteFolder(std::string& folder) {
+void ChooseFavouriteFolder(std::string& folder, std::string* folder_on_disk) {
   std::cout << "\r\n" << std::flush;
   int count = 0;
   for (int n = 1; n <= kFavouriteCount; ++n) count += !FavouriteValue(n).empty();
@@ -167,7 +169,9 @@ void ChooseFavouriteFolder(std::string& folder) {
     const std::string value = FavouriteValue(n);
     if (value.empty()) continue;
     const size_t comma = value.find(',');
-    folders.push_back(comma == std::string::npos ? std::string() : value.substr(0, comma));
+    // The folder as written: UTF-8 from an editor, Windows-1252, or any bytes that name it.
+    folders.push_back(comma == std::string::npos ? std::string()
+                                                 : platform::SettingPath(value.substr(0, comma)));
     const std::string label = comma == std::string::npos ? value : value.substr(comma + 1);
     AddPopupItem("", label.substr(0, kFavouriteLabelLength));
   }
@@ -185,10 +189,11 @@ void ChooseFavouriteFolder(std::string& folder) {
   if (chosen.empty()) return;
   // The folder as the system spells it (links resolved); the current folder is not changed.
   std::error_code ec;
-  const fs::path full = fs::canonical(platform::NativePath(chosen), ec);
+  std::string full = fs::canonical(chosen, ec).string();
   if (ec || !fs::is_directory(full, ec)) return;
-  folder = platform::ProgramText(full.string());
-  if (folder.back() != kSeparator) folder += kSeparator;
+  if (full.back() != kSeparator) full += kSeparator;
+  folder = platform::ShownFileName(full);
+  if (folder_on_disk != nullptr) *folder_on_disk = full;
 }
 
 bool IsSameFile(const std::string& first_on_disk, const std::string& second_on_disk) {
@@ -213,6 +218,16 @@ bool CheckPlainFileName(const std::string& name) {
       "sa\xED"
       "da.");
   return false;
+}
+
+bool EditOutputFileName(std::string& name, int32_t max_length, const std::function<void()>& ask) {
+  for (;;) {
+    ask();
+    const uint8_t key = EditField(name, GetCursorColumn(), GetCursorRow(), max_length, true);
+    std::cout << "\r\n" << std::flush;
+    if (key == 27) return false;
+    if (!name.empty() && CheckPlainFileName(name)) return true;
+  }
 }
 
 std::string FormatGeneralFloat(double value) {
@@ -246,9 +261,10 @@ std::string FormatGeneralFloat(double value) {
 }
 
 bool LocateConverterTools() {
-  FfmpegPath = ReadFamilySetting("ZENTAFLUX", "FFMPEG");
-  FfplayPath = ReadFamilySetting("ZENTAFLUX", "FFPLAY");
+  FfmpegPath = ReadFamilyPathSetting("ZENTAFLUX", "FFMPEG");
+  FfplayPath = ReadFamilyPathSetting("ZENTAFLUX", "FFPLAY");
   if (FfmpegPath.empty()) FfmpegPath = "/usr/bin/ffmpeg";
   if (FfplayPath.empty()) FfplayPath = "/usr/bin/ffplay";
-  return IsExistingFile(FfmpegPath) && IsExistingFile(FfplayPath);
+  std::error_code ec;
+  return fs::is_regular_file(FfmpegPath, ec) && fs::is_regular_file(FfplayPath, ec);
 }

@@ -4,6 +4,8 @@
 #ifndef ZENTAFLUX_APP_ZFUTILS_H_
 #define ZENTAFLUX_APP_ZFUTILS_H_
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // The header line of every screen and the window caption (Windows-1252).
@@ -11,7 +13,8 @@ inline constexpr char kProgramTitle[] =
     "Zentaflux - Conversor multim\xED"
     "dia";
 
-// The converter and the player, as LocateConverterTools found them.
+// The converter and the player, as LocateConverterTools found them (paths as the system names
+// them).
 extern std::string FfmpegPath;
 extern std::string FfplayPath;
 
@@ -45,17 +48,19 @@ bool CheckInputFile(const std::string& name, const std::string& name_on_disk);
 bool IsExistingFile(const std::string& name);
 bool IsExistingFolder(const std::string& name);
 
-// Copies the folder `source` with everything in it into the folder `destination` (as
-// destination/<source's name>); links are copied as links, special files are left out. False
-// when anything could not be copied, when `destination` does not exist, or when it lies inside
-// `source`.
-bool CopyFolderTree(const std::string& source, const std::string& destination);
+// Copies the folder `source_on_disk` with everything in it into the folder
+// `destination_on_disk` (as destination/<source's name>; both as the system names them); links
+// are copied as links, special files are left out. False when anything could not be copied,
+// when the destination does not exist, or when it lies inside the source.
+bool CopyFolderTree(const std::string& source_on_disk, const std::string& destination_on_disk);
 
 // Offers the favourite folders of [PREFERIDOS] DIRPREF1..50 ("folder,label"; a folder "*NAME"
-// is the user's special folder NAME, such as *Personal or *My Music) in a pop-up menu; a chosen
-// folder that exists is stored in `folder` as its full path with a final "/". Otherwise (ESC,
-// no favourites, a missing folder) `folder` keeps its value. Says nothing itself.
-void ChooseFavouriteFolder(std::string& folder);
+// is the user's special folder NAME, such as *Personal or *My Music; a folder is found as the
+// settings rule says, platform::SettingPath) in a pop-up menu; a chosen folder that exists is
+// stored in `folder` as its full path with a final "/", as shown, and in `folder_on_disk` as the
+// system names it (what to open: a Cyrillic folder shows "?"). Otherwise (ESC, no favourites, a
+// missing folder) both keep their values. Says nothing itself.
+void ChooseFavouriteFolder(std::string& folder, std::string* folder_on_disk = nullptr);
 
 // True when the two paths on disk name one file: the same name spelled differently
 // ("x.wav" and "./x.wav"), a link to it or a hard link. A path that does not exist is nobody's
@@ -69,6 +74,10 @@ bool RefuseSameFile(const std::string& input_on_disk, const std::string& output_
 // A name typed for a file that goes into the output folder: true when it holds no folder; a
 // name with "/" is refused with a word and gives false.
 bool CheckPlainFileName(const std::string& name);
+// Lets the user edit, in a field of `max_length` characters, the name of a file that goes into
+// the output folder, proposed in `name`; `ask` writes and says the question. An empty name is
+// asked again, and so is a name with "/" (said why); false after ESC.
+bool EditOutputFileName(std::string& name, int32_t max_length, const std::function<void()>& ask);
 
 // A number as the run time's general floating-point text: up to 15 significant digits, a comma
 // for the decimal separator (the program speaks Brazilian Portuguese), the exponent form below
@@ -76,7 +85,7 @@ bool CheckPlainFileName(const std::string& name);
 std::string FormatGeneralFloat(double value);
 
 // Reads [ZENTAFLUX] FFMPEG and FFPLAY (defaults /usr/bin/ffmpeg and /usr/bin/ffplay) into
-// FfmpegPath and FfplayPath; true when both name existing files.
+// FfmpegPath and FfplayPath by the settings' path rule; true when both name existing files.
 bool LocateConverterTools();
 
 #endif  // ZENTAFLUX_APP_ZFUTILS_H_

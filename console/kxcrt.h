@@ -157,6 +157,11 @@ std::string SettingsFileProblem();
 // FindFamilySettingsFolder() (the earlier build: the bare "QUILAR.INI", that is the system
 // folder's).
 std::string FamilySettingsFile();
+// One key of the family settings, layered as a user expects: the user's own file gives the
+// keys it holds (an empty value too), and every key it lacks comes from the system folder's
+// file; `default_value` when neither holds it. The earlier build reads its one file only.
+std::string ReadFamilyProfileString(const std::string& section, const std::string& key,
+                                    const std::string& default_value, uint32_t buffer_size);
 void LoadVideoSettings();
 // The console font's face, size and weight, the size times `factor` (the magnifier enlarges).
 platform::FontSpec ConsoleFontSpec(int32_t factor);

@@ -121,10 +121,28 @@ std::string FamilySettingsFile() {
 #endif
 }
 
+std::string ReadFamilyProfileString(const std::string& section, const std::string& key,
+                                    const std::string& default_value, uint32_t buffer_size) {
+#if !ZF_CLASSIC
+  // A file holding one line changes one setting: the rest stay the installation's.
+  const std::string folder = FindFamilySettingsFolder();
+  const std::string system = platform::SystemFolder();
+  std::string value;
+  if (folder != system &&
+      ReadProfileValue(section, key, folder + platform::kPathSeparator + kSettingsFileName,
+                       buffer_size, value)) {
+    return value;
+  }
+  return ReadProfileString(section, key, default_value,
+                           system + platform::kPathSeparator + kSettingsFileName, buffer_size);
+#else
+  return ReadProfileString(section, key, default_value, FamilySettingsFile(), buffer_size);
+#endif
+}
+
 void LoadVideoSettings() {
-  const std::string file = FamilySettingsFile();
-  auto read = [&file](const char* section, const char* key, const char* default_value) {
-    return ReadProfileString(section, key, default_value, file, kVideoBufferSize);
+  auto read = [](const char* section, const char* key, const char* default_value) {
+    return ReadFamilyProfileString(section, key, default_value, kVideoBufferSize);
   };
 
   ColoursChangeable = true;
@@ -157,7 +175,7 @@ void LoadVideoSettings() {
 #if ZF_CLASSIC
   // The zoom factor: one character, 1 to 7; 0 would reach a division.
   ZoomFactor = 2;
-  value = ReadProfileString("VIDEO", "AMPLIF", "2", file, 2);
+  value = ReadFamilyProfileString("VIDEO", "AMPLIF", "2", 2);
   if (!value.empty()) ZoomFactor = static_cast<uint8_t>(value[0]) & 7;
   if (ZoomFactor < 1) ZoomFactor = 2;
 #endif

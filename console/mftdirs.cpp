@@ -67,3 +67,9 @@ void ListFilesRecursive(const std::string& folder, std::vector<ListedFile>& list
   std::vector<fs::path> ancestors;
   ListFolder(fs::path(platform::NativePath(folder)), folder, ancestors, list);
 }
+
+void ListFilesRecursiveOnDisk(const std::string& folder_on_disk, std::vector<ListedFile>& list) {
+  if (folder_on_disk.empty()) return;
+  std::vector<fs::path> ancestors;
+  ListFolder(fs::path(folder_on_disk), platform::ShownFileName(folder_on_disk), ancestors, list);
+}

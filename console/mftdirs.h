@@ -18,5 +18,8 @@ struct ListedFile {
 // a folder is followed unless it leads back into a folder being listed. An empty, missing or
 // unreadable folder adds nothing.
 void ListFilesRecursive(const std::string& folder, std::vector<ListedFile>& list);
+// The same for a folder given as the system names it (one chosen from a list, which a
+// Windows-1252 text may not be able to name); the shown paths begin with its shown form.
+void ListFilesRecursiveOnDisk(const std::string& folder_on_disk, std::vector<ListedFile>& list);
 
 #endif  // ZENTAFLUX_CONSOLE_MFTDIRS_H_

@@ -86,24 +86,30 @@ bool FindValue(std::string_view content, std::string_view section, std::string_v
 
 }  // namespace
 
+bool ReadProfileValue(const std::string& section, const std::string& key, const std::string& file,
+                      uint32_t buffer_size, std::string& value) {
+  std::string content;
+  std::string_view found;
+  if (!ReadFile(file, content) || !FindValue(content, Trim(section), Trim(key), found)) {
+    return false;
+  }
+  found = found.substr(0, found.find('\0'));
+  if (found.size() >= 2 && (found.front() == '"' || found.front() == '\'') &&
+      found.back() == found.front()) {
+    found = found.substr(1, found.size() - 2);
+  }
+  value.assign(found.substr(0, buffer_size == 0 ? 0 : buffer_size - 1));
+  return true;
+}
+
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& default_value, const std::string& file,
                               uint32_t buffer_size) {
   std::string result;
-  std::string content;
-  std::string_view value;
-  if (ReadFile(file, content) && FindValue(content, Trim(section), Trim(key), value)) {
-    value = value.substr(0, value.find('\0'));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
-    result.assign(value);
-  } else {
-    result = default_value;
-    result.resize(result.find('\0') == std::string::npos ? result.size() : result.find('\0'));
-    while (!result.empty() && result.back() == ' ') result.pop_back();
-  }
+  if (ReadProfileValue(section, key, file, buffer_size, result)) return result;
+  result = default_value;
+  result.resize(result.find('\0') == std::string::npos ? result.size() : result.find('\0'));
+  while (!result.empty() && result.back() == ' ') result.pop_back();
   if (buffer_size == 0) return {};
   if (result.size() > buffer_size - 1) result.resize(buffer_size - 1);
   return result;

@@ -20,6 +20,10 @@ inline constexpr uint32_t kWholeProfileValue = UINT32_MAX;
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& default_value, const std::string& file,
                               uint32_t buffer_size);
+// Whether `file` holds `key` in `section` (an empty value counts); its value, as
+// ReadProfileString gives it, goes to `value`.
+bool ReadProfileValue(const std::string& section, const std::string& key, const std::string& file,
+                      uint32_t buffer_size, std::string& value);
 
 // Converts `text` as the run time converts integers: leading blanks skipped, an optional sign,
 // decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X". Returns false on an

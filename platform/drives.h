@@ -1,7 +1,8 @@
 // Optical drives: which drives the machine has, what a drive name stands for (a drive's
 // device, an image file standing in for a disc, or a folder standing in for a mounted disc),
 // whether a disc is in, raw reads of its volume, and where it is mounted. Names crossing this
-// interface are Windows-1252 program texts; the backend converts them to file-system names.
+// interface are file-system names, the system's bytes (a setting's path may be Cyrillic or not
+// UTF-8); only what is shown of them is converted.
 #ifndef ZENTAFLUX_PLATFORM_DRIVES_H_
 #define ZENTAFLUX_PLATFORM_DRIVES_H_
 
@@ -63,6 +64,9 @@ class DriveSystem {
                                                    VolumeOpenError& error) = 0;
   // The folder where the device's disc is mounted; empty when it is not mounted.
   virtual std::string MountPointOf(const std::string& device) = 0;
+  // Whether this user may write to the drive: burn or erase its disc, or, for an image file,
+  // write the file. False for a name that stands for nothing.
+  virtual bool MayWrite(const std::string& name) = 0;
 };
 
 // The drive system the program uses; the program's main installs the system's own, tests a

@@ -54,6 +54,11 @@ constexpr uint32_t kFamilyRate = 11025;
 constexpr size_t kHeader = platform::kWaveHeaderSize;
 constexpr char kErrorLine[] = "Erro de inicializa\xE7\xE3o: ";
 constexpr char kDatabaseLine[] = "Banco de dados de voz: ";
+constexpr char kNoVoiceLine[] =
+    "A voz n\xE3o p\xF4"
+    "de ser iniciada; tecle ENTER para terminar.";
+// The engine type that speaks through an espeak-ng voice, in either build.
+constexpr int32_t kEspeakEngineType = 5;
 constexpr char kEngineFailedLine[] =
     "O sintetizador MBROLA falhou; a fala continua com a voz do Quilar.";
 
@@ -66,6 +71,22 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 void WaitWhileSpeaking() {
   while (IsSpeaking()) platform::Windows().WaitMessage();
+}
+
+// Every message is said through the family voice; when it cannot open, the reason on the screen
+// is also said through an espeak-ng voice, or, without one, shown by three beeps: a user who
+// cannot see the screen is never left in silence.
+void SayStartFailure(const std::string& text) {
+  SpeechEngineOpen = OpenSpeechEngine(1, 0, 0, kEspeakEngineType, g_engine_output_file);
+  if (SpeechEngineOpen) {
+    SpeakWithEngine(text);
+    WaitWhileSpeaking();
+    StopSpeaking();
+    CloseSpeechEngine();
+    SpeechEngineOpen = false;
+    return;
+  }
+  for (int i = 0; i < 3; ++i) PlayBeep();
 }
 
 std::string WithSeparator(std::string folder) {
@@ -471,13 +492,20 @@ void StartSpeech(int32_t speed, const std::string& sound_folder) {
 #endif
   const int code = OpenDiphoneSynthesizer();
   if (code != 0) {
-    // Without its own voice the program cannot speak: the reason is written, not spoken.
+    // Without its own voice the program cannot speak its messages: the reason is written, and
+    // said by another voice.
 #if !ZF_CLASSIC
     if (!settings_problem.empty()) std::cout << settings_problem << "\r\n";
 #endif
-    std::cout << kErrorLine << code << "\r\n";
-    std::cout << kDatabaseLine << DiphoneDatabaseName << "\r\n" << std::flush;
+    const std::string error = kErrorLine + std::to_string(code);
+    const std::string database = kDatabaseLine + DiphoneDatabaseName;
+    std::cout << error << "\r\n" << database << "\r\n" << kNoVoiceLine << "\r\n" << std::flush;
     CloseDiphoneSynthesizer();
+    std::string said = error + ". " + database + ". " + kNoVoiceLine;
+#if !ZF_CLASSIC
+    if (!settings_problem.empty()) said = settings_problem + " " + said;
+#endif
+    SayStartFailure(said);
     std::string line;
     std::getline(std::cin, line);
     CloseConsoleAndHalt();

@@ -100,9 +100,8 @@ std::string ExpandMacros(const std::string& value, int depth, uint32_t buffer_si
 
 std::string ReadSettingExpanded(const std::string& section, const std::string& key, int depth,
                                 uint32_t buffer_size) {
-  std::string value = ReadProfileString(
-      section, key, "", GetSettingsFolderForMacro() + platform::kPathSeparator + kSettingsFileName,
-      buffer_size);
+  std::string value = ReadFamilyProfileString(section, key, "", buffer_size);
+  // The fallback also takes the installation's value for a key the user left empty.
   if (value.empty() && LegacySettingsFallback) {
     value = ReadProfileString(section, key, "", kSettingsFileName, buffer_size);
   }
@@ -140,8 +139,8 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
   return ReadSettingExpanded(section, key, 0, kSettingValueMaxLength + 1);
 }
 
-std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
-  return platform::SettingPath(ReadSettingExpanded(section, key, 0, kWholeProfileValue));
+std::string ReadFamilyWholeSetting(const std::string& section, const std::string& key) {
+  return ReadSettingExpanded(section, key, 0, kWholeProfileValue);
 }
 
 LowVisionSettings ReadLowVisionSettings() {
@@ -210,11 +209,15 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
   return ReadSettingExpanded(section, key, kSettingValueMaxLength + 1);
 }
 
-std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
-  return platform::SettingPath(ReadSettingExpanded(section, key, kWholeProfileValue));
+std::string ReadFamilyWholeSetting(const std::string& section, const std::string& key) {
+  return ReadSettingExpanded(section, key, kWholeProfileValue);
 }
 
 #endif
+
+std::string ReadFamilyPathSetting(const std::string& section, const std::string& key) {
+  return platform::SettingPath(ReadFamilyWholeSetting(section, key));
+}
 
 void SetSynthesisProfile(int32_t cut, int32_t minimum, int32_t word_gap, bool cut_mode,
                          bool quick_mode) {

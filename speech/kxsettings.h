@@ -33,6 +33,9 @@ std::string ReadFamilySetting(const std::string& section, const std::string& key
 // A folder or file path of the family settings file: read whole (paths are never cut), macros
 // expanded, and taken by its bytes when they name an entry (platform::SettingPath).
 std::string ReadFamilyPathSetting(const std::string& section, const std::string& key);
+// A value that holds a path beside other text (a favourite folder and its label): read whole,
+// macros expanded; its path part goes through platform::SettingPath where it is taken apart.
+std::string ReadFamilyWholeSetting(const std::string& section, const std::string& key);
 
 void LoadSynthesizerProfile(int32_t speed);
 void SetSynthesisProfile(int32_t cut, int32_t minimum, int32_t word_gap, bool cut_mode,

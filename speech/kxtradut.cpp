@@ -68,11 +68,10 @@ std::string UpperAscii(std::string s) {
 std::filesystem::path DiskFile(const std::string& name) { return platform::MatchFileCase(name); }
 
 // One key of [TRADUTOR] as the private-profile reader gives it (no macros), read whole: a
-// folder's path is never cut. From the family settings file (the earlier release: the system
-// folder's).
+// folder's path is never cut. From the family settings, a key the user's file lacks from the
+// installation's (the earlier release: the system folder's file only).
 std::string ReadTranslatorSetting(const std::string& key, const std::string& default_value) {
-  return ReadProfileString("TRADUTOR", key, default_value, FamilySettingsFile(),
-                           kWholeProfileValue);
+  return ReadFamilyProfileString("TRADUTOR", key, default_value, kWholeProfileValue);
 }
 
 bool OpenFolderSetting(const std::string& key, const std::string& default_value,

@@ -49,9 +49,10 @@ bool KeyStopsPlayback() { return WaveStopOnKey != 0 && IsKeyWaiting(); }
 
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
 // for the default one; read as the private-profile reader gives it, from the family settings
-// file (the earlier build: the system folder's).
+// (layered: a key the user's file lacks is the installation's; the earlier build: the system
+// folder's file only).
 std::string ReadAudioOutputSetting() {
-  return ReadProfileString("TRADUTOR", "SAIDADEAUDIO", "", FamilySettingsFile(), 81);
+  return ReadFamilyProfileString("TRADUTOR", "SAIDADEAUDIO", "", 81);
 }
 
 const char* UnprepareFailureText(uint32_t code) {

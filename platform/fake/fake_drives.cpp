@@ -79,4 +79,9 @@ std::string FakeDriveSystem::MountPointOf(const std::string& device) {
   return it == drives_.end() ? std::string() : it->second.mount_point;
 }
 
+bool FakeDriveSystem::MayWrite(const std::string& name) {
+  auto it = drives_.find(name);
+  return it != drives_.end() && it->second.writable;
+}
+
 }  // namespace platform

@@ -23,6 +23,7 @@ class FakeDriveSystem : public DriveSystem {
     VolumeOpenError open_error = VolumeOpenError::kNone;
     int opens_before_error = 0;    // opens that succeed before open_error applies
     int64_t fail_reads_from = -1;  // reads reaching this offset fail; -1: none
+    bool writable = true;          // this user may write to it
   };
 
   // An optical drive of the machine (listed by OpticalDevices in the order added).
@@ -38,6 +39,7 @@ class FakeDriveSystem : public DriveSystem {
   std::unique_ptr<VolumeReader> OpenVolume(const std::string& name,
                                            VolumeOpenError& error) override;
   std::string MountPointOf(const std::string& device) override;
+  bool MayWrite(const std::string& name) override;
 
   // Called before every read with its offset: lets a test act "while" the program copies.
   void set_on_read(std::function<void(uint64_t offset)> hook) { on_read_ = std::move(hook); }

@@ -155,7 +155,7 @@ std::vector<std::string> PosixDriveSystem::OpticalDevices() {
 DriveKind PosixDriveSystem::KindOf(const std::string& name) {
   if (name.empty()) return DriveKind::kMissing;
   struct stat info {};
-  if (stat(NativePath(name).c_str(), &info) != 0) return DriveKind::kMissing;
+  if (stat(name.c_str(), &info) != 0) return DriveKind::kMissing;
   if (S_ISBLK(info.st_mode)) return DriveKind::kDevice;
   if (S_ISREG(info.st_mode)) return DriveKind::kImageFile;
   if (S_ISDIR(info.st_mode)) return DriveKind::kFolder;
@@ -163,15 +163,16 @@ DriveKind PosixDriveSystem::KindOf(const std::string& name) {
 }
 
 DriveStatus PosixDriveSystem::StatusOf(const std::string& name) {
-  const std::string native = NativePath(name);
+  const std::string& native = name;
   switch (KindOf(name)) {
     case DriveKind::kMissing:
     case DriveKind::kOther:
       return DriveStatus::kNoDrive;
     case DriveKind::kImageFile:
     case DriveKind::kFolder:
-      return access(native.c_str(), R_OK) == 0 ? DriveStatus::kDiscReady
-                                               : DriveStatus::kNoPermission;
+      return faccessat(AT_FDCWD, native.c_str(), R_OK, AT_EACCESS) == 0
+                 ? DriveStatus::kDiscReady
+                 : DriveStatus::kNoPermission;
     case DriveKind::kDevice:
       break;
   }
@@ -199,7 +200,7 @@ std::unique_ptr<VolumeReader> PosixDriveSystem::OpenVolume(const std::string& na
     error = VolumeOpenError::kFailed;  // a folder has no volume to read
     return nullptr;
   }
-  const std::string native = NativePath(name);
+  const std::string& native = name;
   const int fd =
       kind == DriveKind::kDevice ? OpenDevice(native) : open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -230,10 +231,16 @@ std::unique_ptr<VolumeReader> PosixDriveSystem::OpenVolume(const std::string& na
 
 std::string PosixDriveSystem::MountPointOf(const std::string& device) {
   struct stat info {};
-  if (stat(NativePath(device).c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return {};
-  const std::string mount_point =
-      MountPointFromMountInfo(ReadSmallFile(mountinfo_), major(info.st_rdev), minor(info.st_rdev));
-  return mount_point.empty() ? std::string() : ProgramText(mount_point);
+  if (stat(device.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return {};
+  return MountPointFromMountInfo(ReadSmallFile(mountinfo_), major(info.st_rdev),
+                                 minor(info.st_rdev));
+}
+
+bool PosixDriveSystem::MayWrite(const std::string& name) {
+  const DriveKind kind = KindOf(name);
+  if (kind != DriveKind::kDevice && kind != DriveKind::kImageFile) return false;
+  // The effective rights, as opening it would meet them.
+  return faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace platform

@@ -21,6 +21,7 @@ class PosixDriveSystem : public DriveSystem {
   std::unique_ptr<VolumeReader> OpenVolume(const std::string& name,
                                            VolumeOpenError& error) override;
   std::string MountPointOf(const std::string& device) override;
+  bool MayWrite(const std::string& name) override;
 
  private:
   std::string sys_block_, dev_, mountinfo_;

@@ -1,5 +1,5 @@
 // Shared by the application's tests: the dialogs' fixture with the application's settings, test
-// recordings, the screen as text, and a folder made read-only.
+// recordings, the screen as text, a folder made read-only and a file made unreadable.
 #ifndef ZENTAFLUX_TESTS_APP_APP_FIXTURE_H_
 #define ZENTAFLUX_TESTS_APP_APP_FIXTURE_H_
 
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,23 @@ class ReadOnlyFolder {
   }
 
   std::string folder_;
+  bool works_ = false;
+};
+
+// Makes a file unreadable for as long as it lives: its mode 000, held for root too. works()
+// tells whether opening it really fails.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const std::string& file) : file_(file) {
+    chmod(file_.c_str(), 0);
+    works_ = !std::ifstream(file_);
+  }
+  ~UnreadableFile() { chmod(file_.c_str(), 0600); }
+  bool works() const { return works_; }
+
+ private:
+  zftest::ScopedFileModesApply modes_;
+  std::string file_;
   bool works_ = false;
 };
 

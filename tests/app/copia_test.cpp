@@ -172,6 +172,9 @@ class CopyDiscTest : public ImageCopyTest {
         std::count_if(drives.reads().begin(), drives.reads().end(),
                       [](const auto& read) { return read.second == static_cast<size_t>(kBlock); }));
   }
+  bool Heard(const std::string& text) const {
+    return std::find(Said().begin(), Said().end(), "text:" + text) != Said().end();
+  }
   bool Shows(const std::string& line) {
     const std::vector<std::string> screen = Screen();
     return std::find(screen.begin(), screen.end(), line) != screen.end();
@@ -206,6 +209,66 @@ TEST_F(CopyDiscTest, AFileBackedDriveOfSevenBlocksAndAHundredBytes) {
   EXPECT_TRUE(ReadAll(out_ / "copia.iso") == bytes);
   EXPECT_EQ(Screen().back(), "C\xF3pia bem sucedida.");
   EXPECT_EQ(BurnerLog(), "--eject\n-device:stdio:" + drive + "\n");
+}
+
+// The setting UNIDADE is found however the user wrote it, and the drive keeps its bytes on its
+// way to the burner: UTF-8 as an editor saves it, Windows-1252, Cyrillic.
+TEST_F(CopyDiscTest, ADriveSettingIsFoundAsWritten) {
+  platform::PosixDriveSystem real;
+  platform::SetDriveSystem(&real);
+  const std::string bytes = RawDisc(3 * 8192 + 10);
+  const struct {
+    std::string on_disk, written;
+  } cases[] = {
+      {"M\xC3\xAD"
+       "dia",
+       "M\xC3\xAD"
+       "dia"},
+      {"F\xC3\xA9rias", "F\xE9rias"},
+      {"\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA", "\xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string drive =
+        WriteFile(c.on_disk + "/ferias.iso", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    fs::remove(dir_ / "burner.txt");
+    WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + dir_.string() + "/" +
+                  c.written + "/ferias.iso\n");
+    Ctrl('Y').Type("copia").Enter();
+    CopyDiscToImage();
+    EXPECT_TRUE(ReadAll(out_ / "copia.iso") == bytes);
+    EXPECT_EQ(BurnerLog(), "--eject\n-device:stdio:" + drive + "\n");
+  }
+  platform::SetDriveSystem(&drives);
+}
+
+// The label proposed as the image's name can always be created; an empty name is asked again;
+// a folder standing in for the drive has no volume to copy, and that is said before anything
+// is asked.
+TEST_F(CopyDiscTest, TheProposedNameCanBeCreatedAndAnEmptyOneIsAskedAgain) {
+  const std::string disc = IsoDisc("DADOS/2024", 20);
+  AddDisc(disc);
+  Enter();
+  CopyDiscToImage();
+  EXPECT_TRUE(ReadAll(out_ / "DADOS-2024.iso") == disc);
+
+  Ctrl('Y').Enter().Type("outra").Enter();
+  CopyDiscToImage();
+  EXPECT_TRUE(ReadAll(out_ / "outra.iso") == disc);
+  EXPECT_EQ(Count("text:Informe o nome do arquivo de destino da imagem do disco: "), 3);
+  EXPECT_EQ(FilesIn(out_), 2u);
+
+  platform::FakeDriveSystem::Drive folder;
+  folder.kind = platform::DriveKind::kFolder;
+  WriteFile("pasta/a.txt", {'a'});
+  const std::string stand_in = (dir_ / "pasta").string();
+  drives.AddName(stand_in, folder);
+  WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + stand_in + "\n");
+  CopyDiscToImage();
+  EXPECT_TRUE(Heard("Uma pasta n\xE3o pode ser copiada como disco: "));
+  EXPECT_EQ(Count("text:Informe o nome do arquivo de destino da imagem do disco: "), 3);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(FilesIn(out_), 2u);
 }
 
 TEST_F(CopyDiscTest, AReadErrorIsNeverASuccess) {

@@ -243,6 +243,63 @@ TEST_F(CompilationTest, FilesArePickedFromTheCurrentFolderOnce) {
   EXPECT_TRUE(ScriptDone());
 }
 
+// Every list gives back the entry's name on disk: a Cyrillic file from the current folder's
+// list (shown "???.txt"), favourite folders written in UTF-8 and in Cyrillic; they are staged
+// under their own names.
+TEST_F(CompilationTest, WhatIsPickedFromAListIsFoundOnDisk) {
+  UseScriptBurner();
+  const std::string cat = "\xD0\xBA\xD0\xBE\xD1\x82";    // Cyrillic, as the system names it
+  const std::string music = "M\xC3\xBAsicas Favoritas";  // UTF-8
+  Text("aqui/" + cat + ".txt", "k");
+  Text(music + "/f.mp3", "m");
+  Text(cat + "/g.txt", "g");
+  WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=" + drive_ +
+                "\n[PREFERIDOS]\nDIRPREF1=" + (dir_ / music).string() +
+                ",M\xFAsicas\nDIRPREF2=" + (dir_ / cat).string() + ",Cirilico\n");
+  fs::current_path(dir_ / "aqui");
+  // Where the compilation ends: a home folder named in UTF-8, as the settings' rule found it.
+  HomeFolder = (dir_ /
+                "In\xC3\xAD"
+                "cio")
+                   .string();
+  fs::create_directories(HomeFolder);
+  Type("X").Enter();
+  Type("a").Enter().Enter();                         // the list's one file
+  Type("d").Enter().Enter();                         // Cirilico
+  Type("d").Enter().Key(platform::VK_DOWN).Enter();  // Músicas
+  Esc().Type("n");
+  CreateDataDisc();
+  EXPECT_EQ(Count("text:Ok!"), 3);
+  EXPECT_EQ(fs::current_path(), fs::canonical(HomeFolder));
+  ASSERT_EQ(CompilationList.size(), 3u);
+  const StagingReport report = StageEntries(CompilationList, staging_, false);
+  EXPECT_TRUE(report.ok);
+  EXPECT_TRUE(report.missing.empty());
+  std::vector<std::string> staged = {cat, cat + "/g.txt", cat + ".txt", music, music + "/f.mp3"};
+  std::sort(staged.begin(), staged.end());
+  EXPECT_EQ(Staged(), staged);
+  EXPECT_TRUE(ScriptDone());
+}
+
+// A disc is never made without a name (the burner would call it ISOIMAGE and the screens would
+// say nothing): an empty name is asked again, and ESC on it gives up.
+TEST_F(CompilationTest, AnEmptyDiscNameIsAskedAgain) {
+  UseScriptBurner();
+  Esc();
+  CreateDataDisc();
+  EXPECT_TRUE(Heard("Desistiu"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // nothing was begun
+
+  Enter().Type("NOME").Enter();
+  Type("n").Ctrl('Y').Enter().Esc();  // renaming to nothing, then giving up
+  Esc().Type("n");
+  CreateDataDisc();
+  EXPECT_EQ(DiscName, "NOME");
+  EXPECT_EQ(Count("text:Informe um nome para o disco (at\xE9 11 letras):"), 3);
+  EXPECT_EQ(Count("text:Edite o nome do disco:"), 2);
+  EXPECT_TRUE(ScriptDone());
+}
+
 TEST_F(CompilationTest, TheFourthMenuItemRenamesTheDisc) {
   UseScriptBurner();
   Type("VELHO").Enter();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/zfdados.h"
 #include "app/zfdiscos.h"
 #include "platform/system.h"
 #include "tests/app/disc_fixture.h"
@@ -140,6 +141,34 @@ TEST_F(DiscBurnerTest, NothingIsAskedWithoutADriveToErase) {
   WriteSettings("GRAVADOR=" + (dir_ / "burner.sh").string() + "\nUNIDADE=/srv/dvd\n");
   ConfirmEraseDisc();
   EXPECT_EQ(Screen().back(), "N\xE3o \xE9 poss\xEDvel gravar na unidade /srv/dvd.");
+  EXPECT_FALSE(fs::exists(dir_ / "args.txt"));  // the burner never ran
+}
+
+// Burning, erasing and compiling write to the drive: a drive file this user may read but not
+// write, or may not read, is said before the first question, in words that fit a file.
+TEST_F(DiscBurnerTest, ADriveFileThatMayNotBeWrittenIsSaidBeforeAnyQuestion) {
+  UseScriptBurner(0);
+  ASSERT_TRUE(FindDiscBurner());
+  const std::string drive = ImageDrive("GRAVADOR=" + (dir_ / "burner.sh").string() + "\n");
+  auto said = [this](const std::string& what, const std::string& name) {
+    const auto at = std::find(Said().begin(), Said().end(), "text:" + what);
+    return at != Said().end() && at + 1 != Said().end() && *(at + 1) == "text:" + name;
+  };
+  drives.drive(drive).writable = false;
+  ConfirmEraseDisc();
+  BurnImageFile();
+  CreateDataDisc();
+  EXPECT_EQ(Count("text:O arquivo n\xE3o pode ser gravado (sem permiss\xE3o): "), 3);
+  EXPECT_TRUE(said("O arquivo n\xE3o pode ser gravado (sem permiss\xE3o): ", drive));
+
+  drives.drive(drive).writable = true;
+  drives.drive(drive).status = platform::DriveStatus::kNoPermission;
+  BurnImageFile();
+  EXPECT_TRUE(said("O arquivo n\xE3o pode ser lido (sem permiss\xE3o): ", drive));
+  EXPECT_EQ(Count("text:Seu usu\xE1rio precisa pertencer ao grupo cdrom."), 0);
+  EXPECT_EQ(Count("wave:ZFID2"), 0);  // the image's name was never asked
+  EXPECT_EQ(Count("text:Informe o nome do arquivo de imagem a gravar:"), 0);
+  EXPECT_TRUE(ScriptDone());
   EXPECT_FALSE(fs::exists(dir_ / "args.txt"));  // the burner never ran
 }
 

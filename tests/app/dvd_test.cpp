@@ -1,5 +1,7 @@
 // The optical drive: which drive, its disc's size and label, where it is mounted, how the
 // burner names it, and what is said when it cannot be used.
+#include <functional>
+
 #include "app/zfdvd.h"
 #include "tests/app/disc_fixture.h"
 
@@ -117,6 +119,79 @@ TEST_F(DriveInfoTest, ImageFilesAndFoldersStandInForDiscs) {
   EXPECT_EQ(GetVolumeLabel(folder + "/"), "MEU_DVD");
   EXPECT_EQ(GetDiscMountPoint(folder), folder);
   EXPECT_EQ(BurnerDeviceName(folder), "");  // nothing to burn onto
+}
+
+// A disc's label is proposed as a file's name: "@" is "desconhecido" (a stand-in folder named
+// "@" too), and what a file name cannot hold is replaced.
+TEST_F(DriveInfoTest, ALabelMadeAFileName) {
+  platform::FakeDriveSystem::Drive stand_in;
+  stand_in.kind = DriveKind::kFolder;
+  drives.AddName("/srv/@", stand_in);
+  EXPECT_EQ(GetVolumeLabel("/srv/@"), "desconhecido");
+  const struct {
+    const char* label;
+    const char* name;
+  } cases[] = {
+      {"DADOS/2024", "DADOS-2024"},
+      {"A\tB\x7F\x01", "A_B__"},
+      {"F\xC9RIAS 2024", "F\xC9RIAS 2024"},
+      {"desconhecido", "desconhecido"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LabelAsFileName(c.label), c.name) << c.label;
+}
+
+// What is said fits the drive: the group cdrom only for a device; a file that may not be read
+// or written is said so; a folder is neither copied as a disc nor burned.
+TEST_F(DriveInfoTest, WhatIsSaidFitsTheDrivesKindAndTheUsersRights) {
+  const std::string image = "/srv/f\xC3\xA9rias.iso";  // as the system names it
+  const std::string shown = "/srv/f\xE9rias.iso";
+  platform::FakeDriveSystem::Drive file;
+  file.kind = DriveKind::kImageFile;
+  file.bytes = IsoDisc("X", 20);
+  drives.AddName(image, file);
+  platform::FakeDriveSystem::Drive folder;
+  folder.kind = DriveKind::kFolder;
+  drives.AddName("/srv/dvd", folder);
+  drives.AddOpticalDevice("/dev/sr0").bytes = IsoDisc("X", 20);
+  EXPECT_TRUE(CheckDriveToCopy(image));
+  EXPECT_TRUE(CheckDriveToWrite(image));
+  EXPECT_TRUE(CheckDriveToWrite("/dev/sr0"));
+
+  const struct {
+    std::function<void()> change;
+    std::function<bool()> check;
+    std::vector<std::string> said;
+  } cases[] = {
+      {[&] { drives.drive(image).status = DriveStatus::kNoPermission; },
+       [&] { return CheckDriveToCopy(image); },
+       {"O arquivo n\xE3o pode ser lido (sem permiss\xE3o): " + shown}},
+      {[] {},
+       [&] { return CheckDriveToWrite(image); },
+       {"O arquivo n\xE3o pode ser lido (sem permiss\xE3o): " + shown}},
+      {[&] {
+         drives.drive(image).status = DriveStatus::kDiscReady;
+         drives.drive(image).writable = false;
+       },
+       [&] { return CheckDriveToWrite(image); },
+       {"O arquivo n\xE3o pode ser gravado (sem permiss\xE3o): " + shown}},
+      {[&] { drives.drive("/dev/sr0").writable = false; },
+       [&] { return CheckDriveToWrite("/dev/sr0"); },
+       {"Sem permiss\xE3o para usar a unidade /dev/sr0.",
+        "Seu usu\xE1rio precisa pertencer ao grupo cdrom."}},
+      {[] {},
+       [&] { return CheckDriveToCopy("/srv/dvd"); },
+       {"Uma pasta n\xE3o pode ser copiada como disco: /srv/dvd"}},
+      {[] {},
+       [&] { return CheckDriveToWrite("/srv/dvd"); },
+       {"N\xE3o \xE9 poss\xEDvel gravar na unidade /srv/dvd."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said.front());
+    c.change();
+    ClearConsole();
+    EXPECT_FALSE(c.check());
+    EXPECT_EQ(Screen(), c.said);
+  }
 }
 
 TEST_F(DriveInfoTest, WhereTheDiscIsMounted) {

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/zfdiscos.h"
+#include "app/zfdvd.h"
 #include "app/zfutils.h"
 #include "platform/files.h"
+#include "speech/kxsettings.h"
 #include "tests/app/app_fixture.h"
 
 namespace zf_test {
@@ -213,6 +216,51 @@ TEST_F(FavouritesTest, NothingChosenOrNothingThereKeepsTheFolder) {
   WriteSettings("");  // no favourites at all: an empty menu
   Enter();
   EXPECT_EQ(Choose(), "/antes");
+}
+
+// One rule for every folder or file a settings file names: the bytes as written when they name
+// an entry, else the Windows-1252 text's file-system name. A name written in UTF-8, as an
+// editor saves it, in Windows-1252, in Cyrillic, or in bytes that are not UTF-8 is found, by
+// every setting that names a path.
+TEST_F(FavouritesTest, EveryPathSettingIsFoundAsWritten) {
+  const struct {
+    const char* what;
+    std::string on_disk;  // the folder's name as the system holds it
+    std::string written;  // as the settings file spells it
+  } cases[] = {
+      {"UTF-8",
+       "M\xC3\xAD"
+       "dia",
+       "M\xC3\xAD"
+       "dia"},
+      {"Windows-1252", "M\xC3\xBAsicas Favoritas", "M\xFAsicas Favoritas"},
+      {"Cyrillic", "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0",
+       "\xD0\xBA\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0"},
+      {"not UTF-8", "caf\xE9", "caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = real_ + "/" + c.on_disk;
+    const std::string written = real_ + "/" + c.written;
+    for (const char* tool : {"ffmpeg", "ffplay", "gravador", "disco.iso"}) {
+      WriteFile(c.on_disk + "/" + tool, {'#'});
+    }
+    WriteSettings("UNIDADE=" + written + "/disco.iso\nFFMPEG=" + written + "/ffmpeg\nFFPLAY=" +
+                  written + "/ffplay\nGRAVADOR=" + written + "/gravador\nARQCONFIG=" + written +
+                  "\n[PREFERIDOS]\nDIRPREF1=" + written + ",Favorita\n");
+    EXPECT_EQ(ReadFamilyPathSetting("ZENTAFLUX", "ARQCONFIG"), folder);
+    EXPECT_EQ(FindOpticalDrive(), folder + "/disco.iso");
+    EXPECT_TRUE(LocateConverterTools());
+    EXPECT_EQ(FfmpegPath, folder + "/ffmpeg");
+    EXPECT_EQ(FfplayPath, folder + "/ffplay");
+    EXPECT_TRUE(FindDiscBurner());
+    EXPECT_EQ(DiscBurnerPath, folder + "/gravador");
+    Enter();
+    std::string shown, on_disk;
+    ChooseFavouriteFolder(shown, &on_disk);
+    EXPECT_EQ(on_disk, folder + "/");
+    EXPECT_EQ(shown, platform::ShownFileName(folder + "/"));
+  }
 }
 
 }  // namespace

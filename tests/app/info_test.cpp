@@ -72,6 +72,20 @@ TEST_F(InfoTest, TheTagsFieldsAreToldUpToTheirFirstNul) {
                             Cp("Comentários: ") + std::string(30, 'c')}));
 }
 
+// A file this user may not read is said so, not taken for one without a tag.
+TEST_F(InfoTest, AFileThatMayNotBeReadIsSaidSo) {
+  const std::string mp3 = WriteFile("fechado.mp3", Tagged(300, "T", "A", "2024", "c"));
+  const std::string mp4 = WriteFile("fechado.mp4", {0, 0, 0, 0});
+  const UnreadableFile closed_mp3(mp3), closed_mp4(mp4);
+  if (!closed_mp3.works() || !closed_mp4.works()) GTEST_SKIP() << "the files stay readable here";
+  DescribeNamedFile(mp3);
+  EXPECT_EQ(Screen(),
+            (Rows{Cp("Arquivo de áudio MP3"), "", Cp("Não foi possível ler o arquivo.")}));
+  ClearConsole();
+  DescribeNamedFile(mp4);
+  EXPECT_EQ(Screen(), (Rows{Cp("Vídeo no formato MP4"), Cp("Não foi possível ler o arquivo.")}));
+}
+
 TEST_F(InfoTest, ATagInUtf8IsToldInWindows1252) {
   // As ffmpeg writes its tags: UTF-8 in the Latin-1 fields.
   const std::string path = WriteFile("u.mp3", Tagged(300, "Canção", "João", "2024", "ação"));

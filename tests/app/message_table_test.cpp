@@ -25,7 +25,7 @@ TEST(MessageTableTest, TheTableIsTheMessageFileInWindows1252) {
     if (m.kind == MessageSource::kMessage) messages.push_back(&m);
   }
   const auto table = MessageTable();
-  ASSERT_EQ(table.size(), 67u);
+  ASSERT_EQ(table.size(), 70u);
   ASSERT_EQ(messages.size(), table.size());
   for (size_t i = 0; i < table.size(); ++i) {
     SCOPED_TRACE(table[i].identifier);

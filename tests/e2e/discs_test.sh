@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The disc menu in the real program against a file standing in for the drive (the setting
 # UNIDADE): G, C copies the "disc" into an image in the output folder, whole; G, I burns an ISO
-# image onto the drive through zentaflux-burner and xorriso.
+# image onto the drive through zentaflux-burner and xorriso. The user's Quilar.ini holds only
+# that setting, its folder written in UTF-8 as an editor saves it: the program starts and speaks
+# with the installation's settings, and finds the drive.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v xorriso >/dev/null || { echo "SKIP: xorriso is missing (package xorriso)"; exit 77; }
-e2e_start "$1"
+e2e_setup
 
 out="$E2E_DIR/saida"
-drive="$E2E_DIR/drive.img"
+drive="$E2E_DIR/Mídia/drive.img"
+mkdir -p "$E2E_DIR/Mídia"
 image="$E2E_DIR/-imagem.iso"
 mkdir -p "$E2E_DIR/arvore/sub"
 echo um >"$E2E_DIR/arvore/um.txt"
@@ -17,10 +20,12 @@ xorriso -outdev "stdio:$drive" -volid TESTE -map "$E2E_DIR/arvore" / -commit >/d
 xorriso -outdev "stdio:$image" -volid IMAGEM -map "$E2E_DIR/arvore/sub" / -commit >/dev/null 2>&1 ||
   e2e_fail "xorriso could not make the image"
 
-# The user's settings: the installation's, with the drive named.
-installed="$(dirname "$(realpath "$1")")/../etc/Quilar.ini"
-mkdir -p "$E2E_DIR/config/Quilar"
-sed "s|^\[ZENTAFLUX\]|[ZENTAFLUX]\nUNIDADE=$drive|" "$installed" >"$E2E_DIR/config/Quilar/Quilar.ini"
+# The user's settings: the drive, nothing else.
+mkdir -p "$E2E_CONFIG/Quilar"
+printf '[ZENTAFLUX]\nUNIDADE=%s\n' "$drive" >"$E2E_CONFIG/Quilar/Quilar.ini"
+e2e_launch "$1"
+speaks() { [ "$(e2e_sound_level)" -gt 1000 ]; }
+e2e_poll 120 speaks || e2e_fail "the program is silent"
 
 e2e_type "$out"
 e2e_key Return

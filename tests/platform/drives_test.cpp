@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/iso9660.h"
 #include "platform/posix/posix_drives.h"
+#include "tests/support/test_support.h"
 
 namespace platform {
 namespace {
@@ -238,6 +239,21 @@ TEST_F(PosixDrivesTest, AnUnreadableImageIsAPermissionProblem) {
   VolumeOpenError error;
   EXPECT_EQ(drives.OpenVolume(image, error), nullptr);
   EXPECT_EQ(error, VolumeOpenError::kNoPermission);
+}
+
+// Burning and erasing need the right to write: an image file by its mode, never a folder.
+TEST_F(PosixDrivesTest, WritingFollowsTheUsersRights) {
+  PosixDriveSystem drives;
+  const std::string image = Write("imagem.iso", "x");
+  const std::string folder = (root_ / "pasta").string();
+  std::filesystem::create_directories(folder);
+  const zftest::ScopedFileModesApply modes;
+  EXPECT_TRUE(drives.MayWrite(image));
+  chmod(image.c_str(), 0444);
+  EXPECT_FALSE(drives.MayWrite(image));
+  EXPECT_EQ(drives.StatusOf(image), DriveStatus::kDiscReady);  // it may still be read
+  EXPECT_FALSE(drives.MayWrite(folder));
+  EXPECT_FALSE(drives.MayWrite((root_ / "nada.iso").string()));
 }
 
 TEST_F(PosixDrivesTest, AnImageMadeByXorriso) {

@@ -10,6 +10,7 @@
 
 #include "console/kxamplia.h"
 #include "console/kxcrt.h"
+#include "console/profile.h"
 #include "platform/fake/fake_system.h"
 #include "platform/system.h"
 #include "tests/support/fake_console.h"
@@ -104,10 +105,31 @@ TEST_F(FamilySettingsTest, OverLongAndBinaryValues) {
   EXPECT_EQ(ReadFamilySetting("A", "SEM"), "fim");
 }
 
+// A user's file holding one line changes one setting: every key it lacks, in a section it has
+// or not, is the installation's; a key it holds, even empty, is its own.
+TEST_F(FamilySettingsTest, KeysTheUsersFileLacksAreTheInstallations) {
+  system_.Write("Quilar.ini",
+                "[TRADUTOR]\nDIRDIFONES=/srv/difones\nVELOCIDADE=3\n[SINTETIZADOR]\n"
+                "DIFONES3=DIFONES2\n[ZENTAFLUX]\nDIRZENTAFLUX=/srv/som\nFFMPEG=/usr/bin/ffmpeg\n"
+                "[VIDEO]\nFONTE=DejaVu Sans Mono\n");
+  Settings("[ZENTAFLUX]\nUNIDADE=/srv/disco.iso\nFFMPEG=\n[tradutor]\nvelocidade=5\n");
+  EXPECT_EQ(ReadFamilySetting("ZENTAFLUX", "UNIDADE"), "/srv/disco.iso");
+  EXPECT_EQ(ReadFamilySetting("ZENTAFLUX", "DIRZENTAFLUX"), "/srv/som");
+  EXPECT_EQ(ReadFamilySetting("ZENTAFLUX", "FFMPEG"), "");
+  EXPECT_EQ(ReadFamilySetting("TRADUTOR", "VELOCIDADE"), "5");
+  EXPECT_EQ(ReadFamilySetting("SINTETIZADOR", "DIFONES3"), "DIFONES2");
+  EXPECT_EQ(ReadFamilySetting("QUILAR", "LEGADO"), "");
+  // The readers of whole sections (the console's, the family voice's) are layered alike.
+  EXPECT_EQ(ReadFamilyProfileString("VIDEO", "FONTE", "Lucida Console", 80), "DejaVu Sans Mono");
+  EXPECT_EQ(ReadFamilyProfileString("VIDEO", "LENTO", "N", 80), "N");
+  EXPECT_EQ(ReadFamilyProfileString("TRADUTOR", "DIRDIFONES", "", kWholeProfileValue),
+            "/srv/difones");
+}
+
 TEST_F(FamilySettingsTest, LegacyFallbackToTheSystemFolder) {
   system_.Write("QUILAR.INI", "[ZENTAFLUX]\nDIRZENTAFLUX=/srv/som\nFFMPEG=@@\\ff\n");
   Settings("[ZENTAFLUX]\nFFMPEG=\n");
-  EXPECT_EQ(ReadFamilySetting("ZENTAFLUX", "DIRZENTAFLUX"), "");
+  EXPECT_EQ(ReadFamilySetting("ZENTAFLUX", "FFMPEG"), "");
   LegacySettingsFallback = true;
   EXPECT_EQ(ReadFamilySetting("ZENTAFLUX", "DIRZENTAFLUX"), "/srv/som");
   // Present but empty counts as not given; the macro still names the user's settings folder.

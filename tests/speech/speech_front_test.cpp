@@ -59,13 +59,16 @@ class SpeechFrontTest : public WaveFixture {
   // `engine` replaces the [CORVATTS] keys, `more` adds sections.
   void WriteSettings(const std::string& translator, const std::string& more = "",
                      const std::string& engine = "") {
-    settings_home.Write("Quilar/Quilar.ini",
-                        "[TRADUTOR]\ndirLetras=" + letters_ + "\nDIRLETRAS=" + letters_ +
-                            "\nDIRDIFONES=" + difones_ + "\n" + translator + "[CORVATTS]\n" +
-                            (engine.empty() ? "DIR=" + corvatts_ + "\n" : engine) +
-                            "[SINTETIZADOR]\nDIFONES2=DIFONES2\nDIFONES3=DIFONES2\n"
-                            "PAUSAPONTO2=222\nPAUSAPONTO3=333\n" +
-                            more);
+    settings_home.Write("Quilar/Quilar.ini", SettingsText(translator, more, engine));
+  }
+  std::string SettingsText(const std::string& translator, const std::string& more = "",
+                           const std::string& engine = "") const {
+    return "[TRADUTOR]\ndirLetras=" + letters_ + "\nDIRLETRAS=" + letters_ +
+           "\nDIRDIFONES=" + difones_ + "\n" + translator + "[CORVATTS]\n" +
+           (engine.empty() ? "DIR=" + corvatts_ + "\n" : engine) +
+           "[SINTETIZADOR]\nDIFONES2=DIFONES2\nDIFONES3=DIFONES2\n"
+           "PAUSAPONTO2=222\nPAUSAPONTO3=333\n" +
+           more;
   }
 
   void Start(int speed = 3) {
@@ -252,6 +255,41 @@ TEST_F(SpeechFrontTest, MissingDatabaseWritesTwoLinesWaitsForEnterAndEnds) {
   EXPECT_THROW(StartSpeech(3, sounds_), platform::HaltRequested);
   EXPECT_EQ(ws.RowText(0), "Erro de inicializa\xE7\xE3o: 1");
   EXPECT_EQ(ws.RowText(1), "Banco de dados de voz: DIFONES2");
+}
+
+// Without its own voice the program is not silent: an espeak-ng voice says what the screen
+// shows, and without one three beeps sound.
+TEST_F(SpeechFrontTest, MissingDatabaseIsSaidByAnotherVoiceOrByBeeps) {
+  difones_ = (dir_ / "nada").string();
+  WriteSettings("");
+  ws.set_on_idle([this] { ws.TypeText("\r"); });
+  platform::FakeVoiceSystem voices;
+  platform::SetVoiceSystem(&voices);
+  EXPECT_THROW(StartSpeech(3, sounds_), platform::HaltRequested);
+  platform::SetVoiceSystem(nullptr);
+  EXPECT_EQ(ws.RowText(2),
+            "A voz n\xE3o p\xF4"
+            "de ser iniciada; tecle ENTER para terminar.");
+  const std::string said = voices.AllSpoken();
+  EXPECT_NE(said.find("Erro de inicializa\xC3\xA7\xC3\xA3o: 1"), std::string::npos) << said;
+  EXPECT_NE(said.find("DIFONES2"), std::string::npos) << said;
+  EXPECT_EQ(voices.live_voices(), 0);
+  EXPECT_FALSE(SpeechEngineOpen);
+
+  audio.ClearRecords();
+  EXPECT_THROW(StartSpeech(3, sounds_), platform::HaltRequested);
+  EXPECT_EQ(Heard(), (Trace{"beep", "beep", "beep"}));
+}
+
+// A user's file holding only what the README tells a user to add: the voice and its folders
+// are the installation's, and speech starts.
+TEST_F(SpeechFrontTest, AUsersFileOfOneSettingKeepsTheInstallationsVoice) {
+  settings_home.Write("Quilar.ini", SettingsText(""));
+  settings_home.Write("Quilar/Quilar.ini", "[ZENTAFLUX]\nUNIDADE=/srv/disco.iso\n");
+  Start(0);
+  EXPECT_EQ(PeriodPause, 333);
+  SpeakText("007");
+  EXPECT_EQ(Heard(), (Trace{"_zero", "_zero", "_sete"}));
 }
 
 TEST_F(SpeechFrontTest, ThePortugueseEngineSpeaksThroughTheFacade) {

@@ -1,10 +1,13 @@
-// Shared by the tests: a temporary folder, environment overrides and system services installed
-// for a while.
+// Shared by the tests: a temporary folder, environment overrides, system services installed
+// for a while, scripts and files another process writes, and file modes that hold for root too.
 #ifndef ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 #define ZENTAFLUX_TESTS_SUPPORT_TEST_SUPPORT_H_
 
+#include <linux/capability.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -107,6 +110,33 @@ inline std::string ReadWhenWritten(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// While it lives, this thread is held to file modes as any user is: root's right to pass over
+// them is set aside (capabilities are a thread's own, and the code under test runs on the
+// test's thread). Nothing changes for another user.
+class ScopedFileModesApply {
+ public:
+  ScopedFileModesApply() {
+    if (geteuid() == 0) set_aside_ = SetOverride(false);
+  }
+  ~ScopedFileModesApply() {
+    if (set_aside_) SetOverride(true);
+  }
+  ScopedFileModesApply(const ScopedFileModesApply&) = delete;
+  ScopedFileModesApply& operator=(const ScopedFileModesApply&) = delete;
+
+ private:
+  static bool SetOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective =
+        on ? data[0].effective | (bits & data[0].permitted) : data[0].effective & ~bits;
+    return syscall(SYS_capset, &header, data) == 0;
+  }
+  bool set_aside_ = false;
+};
 
 }  // namespace zftest
 
