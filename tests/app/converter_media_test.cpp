@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <span>
@@ -228,8 +228,8 @@ TEST_F(ConverterMediaTest, APieceWithNothingInItIsAFailureAndTheOlderFileStays) 
     fs::create_directories(out_);
     std::ofstream(output) << "an older piece";
     ConverterJob job;
-    job.arguments = SplitArguments(media_->path() + "/in." + source, "00:00:05", "00:00:09",
-                                   format, output);
+    job.arguments =
+        SplitArguments(media_->path() + "/in." + source, "00:00:05", "00:00:09", format, output);
     job.output_on_disk = output;
     RunReport report;
     EXPECT_EQ(RunConverter(job, &report), RunResult::kFailed);
@@ -247,6 +247,23 @@ TEST_F(ConverterMediaTest, TheDurationIsReadWhereTheFileSaysIt) {
   std::ofstream(text) << "not a sound";
   EXPECT_FALSE(MediaDurationSeconds(text).has_value());
   EXPECT_FALSE(MediaDurationSeconds((dir_ / "nada.wav").string()).has_value());
+}
+
+// The converter's folder and the file are named by their bytes on disk (UTF-8 here), which
+// reach the prober as they are: converted as a shown text they would name nothing.
+TEST_F(ConverterMediaTest, TheProberBesideTheConverterGetsThePathsAsOnDisk) {
+  const fs::path tools = dir_ /
+                         "programas m\xC3\xAD"
+                         "dia";
+  fs::create_directories(tools);
+  fs::create_symlink("/usr/bin/ffmpeg", tools / "ffmpeg");
+  fs::create_symlink("/usr/bin/ffprobe", tools / "ffprobe");
+  FfmpegPath = (tools / "ffmpeg").string();
+  const std::string input = (dir_ / "can\xC3\xA7\xC3\xA3o.wav").string();
+  fs::copy_file(media_->path() + "/in.wav", input);
+  const std::optional<double> seconds = MediaDurationSeconds(input);
+  ASSERT_TRUE(seconds.has_value());
+  EXPECT_NEAR(*seconds, 0.3, 0.01);
 }
 
 TEST_F(ConverterMediaTest, TheOutputMayNotBeTheInputSpelledDifferently) {

@@ -382,17 +382,9 @@ TEST_F(RunnerTest, ClosingTheWindowStopsTheConverterThenRemovesItsTemporaryFile)
 // Every job that makes a file with the converter, over an older file of its output's name:
 // the older file stays byte for byte until a whole new one replaces it, success is said only
 // then, and no temporary file is left in the output folder.
-TEST_F(RunnerTest, EveryJobLeavesAnOlderFileAsItWasUntilItsOutputIsWhole) {
-  const std::string input = (dir_ / "entrada.wav").string();
-  std::ofstream(input) << "sound";
-  const fs::path disc = dir_ / "FILME";
-  fs::create_directories(disc / "VIDEO_TS");
-  std::ofstream(disc / "VIDEO_TS" / "VTS_01_1.VOB") << "title";
-  UseFolderDrive(disc);
-  StoreOutputFolder(out_);
-  AudioOptions = AudioOptionTexts{};
-  const auto options = [this] { Enter().Enter().Enter().Enter(); };
-  const struct {
+class EveryJobTest : public RunnerTest {
+ protected:
+  struct JobCase {
     const char* job;
     std::function<void()> keys;
     std::function<void()> run;
@@ -400,61 +392,86 @@ TEST_F(RunnerTest, EveryJobLeavesAnOlderFileAsItWasUntilItsOutputIsWhole) {
     const char* success;          // said only when the output is in place
     const char* failure;          // said when the converter fails
     bool capture;                 // a capture keeps what it has when cancelled
-  } jobs[] = {
-      {"C",
-       [&] {
-         Type(input).Enter().Enter();
-         Enter().Enter();  // Áudio, MP3
-         options();
-       },
-       ConvertFile,
-       {"entrada.mp3"},
-       "Convers\xE3o conclu\xED"
-       "da com sucesso.",
-       "Erro na convers\xE3o",
-       false},
-      {"S",
-       [&] {
-         Type(input).Enter().Type("00:00:00").Enter().Type("00:00:01").Enter();
-         Enter().Enter();
-         options();
-       },
-       SplitFile,
-       {"entrada.mp3"},
-       "Opera\xE7\xE3o foi conclu\xED"
-       "da.",
-       "Erro na divis\xE3o.",
-       false},
-      {"R",
-       [&] {
-         Type("http://radio.example/fluxo").Enter().Type("entrada").Enter();
-         Enter().Enter();
-         Type("n");  // not listening
-       },
-       CaptureStream,
-       {"entrada.mp3"},
-       "Streaming capturado com sucesso.",
-       "Erro na captura.",
-       true},
-      {"F",
-       [&] {
-         Enter().Enter();
-         options();
-         Enter();  // the disc's name
-       },
-       ConvertVideoDisc,
-       {"FILME.MP3", "FILME.VOB"},
-       nullptr,
-       "Erro na convers\xE3o do disco.",
-       false},
   };
-  for (const auto& job : jobs) {
+  void SetUp() override {
+    RunnerTest::SetUp();
+    input_ = (dir_ / "entrada.wav").string();
+    std::ofstream(input_) << "sound";
+    const fs::path disc = dir_ / "FILME";
+    fs::create_directories(disc / "VIDEO_TS");
+    std::ofstream(disc / "VIDEO_TS" / "VTS_01_1.VOB") << "title";
+    UseFolderDrive(disc);
+    StoreOutputFolder(out_);
+    AudioOptions = AudioOptionTexts{};
+  }
+  std::vector<JobCase> Jobs() {
+    const auto options = [this] { Enter().Enter().Enter().Enter(); };
+    return {
+        {"C",
+         [=, this] {
+           Type(input_).Enter().Enter();
+           Enter().Enter();  // Áudio, MP3
+           options();
+         },
+         ConvertFile,
+         {"entrada.mp3"},
+         "Convers\xE3o conclu\xED"
+         "da com sucesso.",
+         "Erro na convers\xE3o",
+         false},
+        {"S",
+         [=, this] {
+           Type(input_).Enter().Type("00:00:00").Enter().Type("00:00:01").Enter();
+           Enter().Enter();
+           options();
+         },
+         SplitFile,
+         {"entrada.mp3"},
+         "Opera\xE7\xE3o foi conclu\xED"
+         "da.",
+         "Erro na divis\xE3o.",
+         false},
+        {"R",
+         [this] {
+           Type("http://radio.example/fluxo").Enter().Type("entrada").Enter();
+           Enter().Enter();
+           Type("n");  // not listening
+         },
+         CaptureStream,
+         {"entrada.mp3"},
+         "Streaming capturado com sucesso.",
+         "Erro na captura.",
+         true},
+        {"F",
+         [=, this] {
+           Enter().Enter();
+           options();
+           Enter();  // the disc's name
+         },
+         ConvertVideoDisc,
+         {"FILME.MP3", "FILME.VOB"},
+         nullptr,
+         "Erro na convers\xE3o do disco.",
+         false},
+    };
+  }
+  // A fresh output folder holding only an older file of the job's output name.
+  std::string OlderOutput(const JobCase& job) {
     const std::string output = out_ + "/" + *job.names.begin();
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    std::ofstream(output) << "old";
+    return output;
+  }
+
+  std::string input_;
+};
+
+TEST_F(EveryJobTest, AnOlderFileStaysAsItWasUntilTheOutputIsWhole) {
+  for (const JobCase& job : Jobs()) {
     for (const char* way : {"ok", "fail", "cancel"}) {
       SCOPED_TRACE(std::string(job.job) + " " + way);
-      fs::remove_all(out_);
-      fs::create_directories(out_);
-      std::ofstream(output) << "old";
+      const std::string output = OlderOutput(job);
       ClearTrace();
       const bool cancel = std::string(way) == "cancel";
       Mode(cancel ? "wait" : way);
@@ -479,6 +496,29 @@ TEST_F(RunnerTest, EveryJobLeavesAnOlderFileAsItWasUntilItsOutputIsWhole) {
     }
   }
 }
+
+// The window closed while the converter writes ends the program: the converter is stopped,
+// then its temporary file removed; the older file is untouched, even by a capture. The program
+// ends once per test, so each job has a test of its own.
+class EveryJobClosedTest : public EveryJobTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EveryJobClosedTest, ClosingTheWindowLeavesTheOlderFileAsItWas) {
+  const JobCase job = Jobs().at(GetParam());
+  const std::string output = OlderOutput(job);
+  Mode("wait");
+  job.keys();
+  EXPECT_THROW(
+      DoActingWhenReady(job.run, [&] { ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0); }),
+      platform::HaltRequested);
+  EXPECT_EQ(Read(tools_ + "/signal"), "term\n");
+  EXPECT_EQ(Read(output), "old");
+  EXPECT_EQ(OutputNames(), job.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EveryJobClosedTest, ::testing::Range<size_t>(0, 4),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(1, "CSRF"[info.param]);
+                         });
 
 TEST_F(RunnerTest, ThePlayerEndsByItselfOrOnEsc) {
   // The player here is the same stand-in: "ok" ends at once, "wait" until stopped.
