@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,8 +27,8 @@ constexpr char kUsage[] =
     "                        [-speed N] [-close] [-eject]\n"
     "DEV is /dev/srN, or stdio:/path for a file standing in for a drive.\n";
 
-// Runs one tool and waits for it: its exit status, or kExitFailed when it could not be
-// started or was killed.
+// Runs one tool and waits for it: its exit status (ToolExitStatus), or kExitFailed when it could
+// not be started.
 int Run(const burner::Argv& argv) {
   platform::ProcessOptions options;
   options.native_arguments = true;
@@ -36,8 +37,22 @@ int Run(const burner::Argv& argv) {
     std::cerr << "zentaflux-burner: " << argv[0] << " could not be started\n";
     return burner::kExitFailed;
   }
-  const int status = platform::WaitProcess(pid);
-  return status < 0 ? burner::kExitFailed : status;
+  return burner::ToolExitStatus(platform::WaitProcess(pid));
+}
+
+// A file standing in for the drive must be there to be erased or ejected: xorriso would take a
+// missing one, or a folder, for an empty disc and succeed.
+bool StandInDriveMissing(const std::string& device) {
+  constexpr std::string_view kStdio = "stdio:";
+  if (device.compare(0, kStdio.size(), kStdio) != 0) return false;
+  const fs::path path = device.substr(kStdio.size());
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!ec && fs::exists(status) && !fs::is_directory(status)) return false;
+  std::cerr << "zentaflux-burner: " << path.string()
+            << (fs::is_directory(status) ? " is a folder, not a disc image\n"
+                                         : " does not exist: no disc to erase or eject\n");
+  return true;
 }
 
 std::string ReadHead(const fs::path& path, size_t size, bool& ok) {
@@ -149,8 +164,10 @@ int main(int argc, char** argv) {
   const fs::path file = request.file.empty() ? fs::path() : fs::absolute(request.file, ec);
   switch (request.verb) {
     case burner::Verb::kErase:
+      if (StandInDriveMissing(request.device)) return burner::kExitNoDrive;
       return Run(burner::EraseCommand(request));
     case burner::Verb::kEject:
+      if (StandInDriveMissing(request.device)) return burner::kExitNoDrive;
       return Run(burner::EjectCommand(request));
     case burner::Verb::kBurnImage:
       return BurnImage(request, file);

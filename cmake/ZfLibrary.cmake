@@ -9,8 +9,10 @@
 # Includes are written from the repository root ("console/kxcrt.h"), but no target sees the
 # whole tree: each library has an include folder of its own (build/include/NAME) that holds
 # links to its HEADERS under their repository paths. A library sees its own headers and those
-# of what it links (LIBS are public: they pass on to whatever links it), so a unit that
-# includes a header of a library its own library does not link fails to compile.
+# of the libraries it lists, nothing further: LIBS are private (a static library's links still
+# reach the program that links it, but their headers do not), so a unit that includes a header
+# of a library its own library does not list fails to compile, even when a library it lists
+# links that one. A header included through another library's header counts: list its library.
 #
 # CLASSIC also builds NAME_classic from the same sources with ZF_CLASSIC=1: the earlier
 # variant that zentaflux-classic links. In it, every library of LIBS that has a _classic
@@ -40,14 +42,17 @@ function(zf_add_library name)
     if(ARG_SOURCES)
       add_library(${target} STATIC ${ARG_SOURCES})
       target_include_directories(${target} PUBLIC ${view})
-      target_link_libraries(${target} PUBLIC ${libs})
+      target_link_libraries(${target} PRIVATE ${libs})
       if(target MATCHES "_classic$")
         target_compile_definitions(${target} PUBLIC ZF_CLASSIC=1)
       endif()
     else()
+      # Its headers would pass what it links on to every user, past the rule above.
+      if(libs)
+        message(FATAL_ERROR "zf_add_library(${name}): a library of headers only links nothing")
+      endif()
       add_library(${target} INTERFACE)
       target_include_directories(${target} INTERFACE ${view})
-      target_link_libraries(${target} INTERFACE ${libs})
     endif()
   endforeach()
 endfunction()

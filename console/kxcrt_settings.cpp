@@ -166,7 +166,10 @@ void LoadVideoSettings() {
   if (!value.empty()) background = NumberOf(value);
   value = read("VIDEO", "CORLETRA", "15");
   if (!value.empty()) foreground = NumberOf(value);
-  TextAttribute = static_cast<uint8_t>(((background * 16) | foreground) & 0xFF);
+  // Only the low byte counts, and any number the settings hold may be given: shifted as
+  // unsigned, a large background wraps where the multiplication would overflow.
+  TextAttribute = static_cast<uint8_t>(
+      ((static_cast<uint32_t>(background) << 4) | static_cast<uint32_t>(foreground)) & 0xFF);
 
   BrailleMode = 0;
   value = read("BRAILLE", "MODO", "0");

@@ -48,6 +48,8 @@ def main():
           b"CORFUNDO\n[VIDEO]\nTABCORES= 4,1, 2 ,3,x\nCORFUNDO=1\nCORLETRA=20\nLENTO=S\n"
           b"FONTE=DejaVu Sans Mono\nLARGURALETRA=-3\nALTURALETRA=99999999999\nCANTOTELA=NS\n"
           b"[BRAILLE]\nMODO=A\n[VIDEO]\nLATE=1\nNUL=a\x00b\n")
+    # A background far beyond a colour: its attribute once overflowed a multiplication.
+    write("settings_fuzz", "large_colour.ini", b"[VIDEO]\nCORFUNDO=1222222222\n")
     write("settings_fuzz", "long.ini",
           b"[TRADUTOR]\nDIRLETRAS=/" + b"p" * 600 + b"/letras\n[QUILAR]\nPGMQUILAR=" +
           "/\u042e\u0440\u0438\u0439/s\u00e3o".encode("utf-8") + b"/s\xe3o\n")

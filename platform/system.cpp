@@ -88,9 +88,28 @@ std::string ProgramFolder() {
   return fs::path(exe).parent_path().string();
 }
 
+std::string InstalledSettingsFolder(const std::string& installation,
+                                    const std::string& sysconfdir) {
+  if (!sysconfdir.empty() && sysconfdir.front() == '/') return sysconfdir;
+  std::string prefix = installation;
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  // The system's own prefixes keep their settings in /etc, and a package under /opt in
+  // /etc/opt, as the installation puts them there.
+  if (prefix.empty() || prefix == "/usr") return "/" + sysconfdir;
+  if (prefix.rfind("/opt/", 0) == 0 && prefix.size() > 5) return "/" + sysconfdir + prefix;
+  return prefix + "/" + sysconfdir;
+}
+
 std::string SystemFolder() {
   std::string dir = Environment("QUILAR_SYSTEM_DIR");
-  if (dir.empty()) dir = (InstallationFolder() / "etc").lexically_normal().string();
+  if (dir.empty()) {
+    const std::string installation = InstallationFolder().lexically_normal().string();
+    // The build's stage keeps its settings in its own etc/, wherever the build folder is.
+    const std::string own = (InstallationFolder() / "etc").lexically_normal().string();
+    dir = FileExists(own + kPathSeparator + "Quilar.ini")
+              ? own
+              : InstalledSettingsFolder(installation, ZF_SYSCONFDIR);
+  }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
 }

@@ -212,9 +212,16 @@ inline bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) {
 // The program's folder, without a trailing separator ("." when its path is unknown).
 std::string ProgramFolder();
 // The system-wide settings folder (where the Windows folder would be): $QUILAR_SYSTEM_DIR when
-// set and not empty, else the installation's etc/ beside the program's bin/
-// (<prefix>/bin/../etc), without a trailing separator.
+// set and not empty; else the installation's own etc/ beside the program's bin/
+// (<prefix>/bin/../etc) when it holds Quilar.ini (the build's stage), else where the
+// installation put its settings (InstalledSettingsFolder of <prefix> and the build's
+// configuration folder, etc unless set otherwise); without a trailing separator.
 std::string SystemFolder();
+// Where an installation under `installation` keeps its settings, for the configuration folder
+// `sysconfdir` (relative to it, or absolute): <prefix>/<sysconfdir>, but /<sysconfdir> for the
+// prefixes / and /usr and /<sysconfdir>/opt/<name> for /opt/<name>, as the standard install
+// folders have it.
+std::string InstalledSettingsFolder(const std::string& installation, const std::string& sysconfdir);
 // The installation's data (<prefix>/share/zentaflux beside the program's bin/), where the
 // built-in defaults of the family's folders point; without a trailing separator.
 std::string InstalledDataFolder();

@@ -335,6 +335,7 @@ void SdlAudioSystem::Fill(Uint8* out, int len) {
     const int mixed = samples[k] + beep_[beep_pos_++];
     samples[k] = static_cast<int16_t>(std::clamp(mixed, -32768, 32767));
   }
+  frames_taken_ += static_cast<uint64_t>(frames);
 }
 
 }  // namespace platform

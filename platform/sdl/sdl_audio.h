@@ -53,6 +53,8 @@ class SdlAudioSystem : public AudioSystem {
   int64_t LastStartLatencyMicroseconds() const { return last_start_latency_us_.load(); }
   // Device frames of the looping sound, 0 when none loops.
   size_t LoopedSoundFrames();
+  // Frames the device has taken since it opened, sound or silence: how much it has played.
+  uint64_t FramesTaken() const { return frames_taken_.load(); }
 
  private:
   bool EnsureAudioInit();
@@ -88,6 +90,7 @@ class SdlAudioSystem : public AudioSystem {
   std::chrono::steady_clock::time_point idle_write_time_;
   bool idle_write_pending_ = false;
   std::atomic<int64_t> last_start_latency_us_{-1};
+  std::atomic<uint64_t> frames_taken_{0};
 };
 
 }  // namespace platform

@@ -160,10 +160,47 @@ TEST_F(BurnerProgramTest, BurnsAFolderAsADataDiscThenErasesIt) {
 }
 
 TEST_F(BurnerProgramTest, AFailingToolsStatusIsTheBurners) {
-  const int status = Burn({"--erase", "-device:stdio:" + (dir_ / "nada/drive.img").string()});
+  // xorriso cannot make a drive in a folder that does not exist: its own status comes back.
+  Write("staging/a.txt", "a");
+  const int status = Burn({"-burn-data", "-device:stdio:" + (dir_ / "nada/drive.img").string(),
+                           "-file:" + (dir_ / "staging").string()});
   EXPECT_NE(status, 0);
-  EXPECT_NE(status, kExitUsage);
+  EXPECT_EQ(status, ToolExitStatus(status)) << "reads as one of the burner's own statuses";
   EXPECT_NE(status, -1);
+  // A status that would read as one of the burner's own is the tool's failure instead; any
+  // other passes as it is.
+  for (int own : {kExitUsage, kExitUnsupportedImage, kExitNothingToBurn, kExitNoDrive}) {
+    EXPECT_EQ(ToolExitStatus(own), kExitFailed) << own;
+  }
+  EXPECT_EQ(ToolExitStatus(0), 0);
+  EXPECT_EQ(ToolExitStatus(5), 5);
+  EXPECT_EQ(ToolExitStatus(-1), kExitFailed);
+}
+
+TEST_F(BurnerProgramTest, ErasingOrEjectingNeedsTheFileStandingInForTheDrive) {
+  // xorriso would take these for empty discs and succeed, making nothing of them.
+  fs::create_directories(dir_ / "pasta");
+  const fs::path missing = dir_ / "nada.img", folder = dir_ / "pasta";
+  const fs::path in_missing_folder = dir_ / "nada/drive.img";
+  for (const fs::path& drive : {missing, folder, in_missing_folder}) {
+    for (const char* verb : {"--erase", "--eject"}) {
+      SCOPED_TRACE(std::string(verb) + " " + drive.string());
+      EXPECT_EQ(Burn({verb, "-device:stdio:" + drive.string()}), kExitNoDrive);
+    }
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(BurnerProgramTest, CdrskinRefusingAFileForADriveIsAToolFailure) {
+  if (!HasProgram("cdrskin")) GTEST_SKIP() << "cdrskin is missing (package cdrskin)";
+  // A BIN image of one data track with its cue sheet: cdrskin burns it, but never onto a file.
+  Write("faixas.bin", std::string(300 * 2352, '\0'));
+  Write("faixas.cue", "FILE \"faixas.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+  const fs::path drive = dir_ / "cd.img";
+  EXPECT_EQ(Burn({"-burn-iso", "-device:stdio:" + drive.string(),
+                  "-file:" + (dir_ / "faixas.bin").string()}),
+            kExitFailed);
 }
 
 TEST_F(BurnerProgramTest, AudioTracksAreConvertedForTheCdAndCleanedUp) {
@@ -188,12 +225,11 @@ TEST_F(BurnerProgramTest, AudioTracksAreConvertedForTheCdAndCleanedUp) {
                    "csv=p=0 '" +
                    wave.string() + "'"),
             "pcm_s16le,44100,2\n");
-  // cdrskin writes no audio onto a file: the burn fails with cdrskin's status, and the
-  // converted tracks are gone.
+  // cdrskin writes no audio onto a file: the burn fails as the tool failed (cdrskin's own
+  // status reads as bad arguments), and the converted tracks are gone.
   const int status = Burn({"--burn-audio", "-device:stdio:" + (dir_ / "cd.img").string(),
                            "-file:" + (dir_ / "musica").string(), "-speed", "4", "-close"});
-  EXPECT_NE(status, 0);
-  EXPECT_NE(status, kExitNothingToBurn);
+  EXPECT_EQ(status, kExitFailed);
   EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
   // A folder without a single track has nothing to burn.
   fs::remove(track);

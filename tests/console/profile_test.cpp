@@ -226,6 +226,29 @@ TEST_F(SettingsFolderTest, SystemFolderFromTheProgramFolder) {
   EXPECT_EQ(platform::SystemFolder(), (program.parent_path() / "etc").string());
 }
 
+TEST(InstalledSettingsFolderTest, WhereTheInstallationPutItsSettings) {
+  struct Case {
+    const char* installation;
+    const char* sysconfdir;
+    const char* folder;
+  } cases[] = {
+      {"/usr", "etc", "/etc"},
+      {"/usr/", "etc", "/etc"},
+      {"/", "etc", "/etc"},
+      {"/usr/local", "etc", "/usr/local/etc"},
+      {"/opt/zentaflux", "etc", "/etc/opt/zentaflux"},
+      {"/opt", "etc", "/opt/etc"},
+      {"/optional/zf", "etc", "/optional/zf/etc"},
+      {"/home/ana/zf", "etc", "/home/ana/zf/etc"},
+      {"/home/ana/zf", "etc/xdg", "/home/ana/zf/etc/xdg"},
+      {"/usr", "/etc/zentaflux", "/etc/zentaflux"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::InstalledSettingsFolder(c.installation, c.sysconfdir), c.folder)
+        << c.installation << " " << c.sysconfdir;
+  }
+}
+
 // ---- LoadVideoSettings ---------------------------------------------------------------------
 
 class VideoSettingsTest : public SettingsFolderTest {
@@ -335,6 +358,12 @@ TEST_F(VideoSettingsTest, ColoursAndFlags) {
   Load("[VIDEO]\nCORLETRA=\nCORFUNDO=\n[BRAILLE]\nMODO=\n");
   EXPECT_EQ(TextAttribute, 7);
   EXPECT_EQ(BrailleMode, 0);
+  // Numbers far beyond a colour: the low byte of background times 16 or foreground, whatever
+  // the product would be (0x48D9A18E; -2147483648 and -1).
+  Load("[VIDEO]\nCORFUNDO=1222222222\nCORLETRA=15\n");
+  EXPECT_EQ(TextAttribute, 0xEF);
+  Load("[VIDEO]\nCORFUNDO=-2147483648\nCORLETRA=-1\n");
+  EXPECT_EQ(TextAttribute, 0xFF);
 }
 
 TEST_F(VideoSettingsTest, WindowCorner) {

@@ -231,6 +231,16 @@ TEST(ListFilesTest, NamesOutsideWindows1252StillOpen) {
 
 // ---- Processes -----------------------------------------------------------------------------
 
+// /proc/<pid>/stat of a process, empty once it is gone (even while being read).
+std::string ProcStat(const fs::path& process_folder) {
+  try {
+    std::ifstream stat(process_folder / "stat");
+    return std::string((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
 class ProcessTest : public ::testing::Test {
  protected:
   platform::PosixSystem posix_;
@@ -245,8 +255,7 @@ class ProcessTest : public ::testing::Test {
     fs::permissions(probe_, fs::perms::owner_all);
   }
   static char StateOf(platform::ProcessId pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = ProcStat("/proc/" + std::to_string(pid));
     size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
   }
@@ -272,10 +281,11 @@ TEST_F(ProcessTest, RunningEndedAndZombie) {
   EXPECT_FALSE(platform::IsProcessIdRunning(pid));
   EXPECT_FALSE(platform::KillProcess(pid));
 
-  // Ended but not yet collected: a zombie does not run.
+  // Ended but not yet collected: a zombie does not run. However busy the machine, it ends.
   pid = platform::StartProcess({probe_, "0"}, {});
   ASSERT_NE(pid, 0);
-  for (int i = 0; i < 400 && StateOf(pid) != 'Z'; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (StateOf(pid) != 'Z' && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(StateOf(pid), 'Z');
@@ -353,23 +363,28 @@ TEST_F(ProcessTest, ACapturedOutputIsTakenAsItComesAndKeptUpToItsLimit) {
   EXPECT_EQ(platform::WaitProcess(pid), 0);
 }
 
-// Ended children of ours that nobody has collected yet (zombies).
-std::vector<int> ZombieChildren() {
-  std::vector<int> zombies;
+// Children of ours running `program`, each with its state: running, or ended and not yet
+// collected ("Z", a zombie).
+std::map<int, std::string> ChildrenRunning(const std::string& program) {
+  const std::string comm = program.substr(0, 15);  // the kernel keeps 15 characters of a name
+  std::map<int, std::string> children;
   const std::string me = std::to_string(getpid());
   for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string entry_name = entry.path().filename().string();
+    if (entry_name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string text = ProcStat(entry.path());
     const size_t close = text.rfind(')');
     if (close == std::string::npos || close + 2 >= text.size()) continue;
+    const size_t open = text.find('(');
+    if (open == std::string::npos || text.compare(open + 1, close - open - 1, comm) != 0) {
+      continue;
+    }
     std::istringstream rest(text.substr(close + 2));
     std::string state, parent;
     rest >> state >> parent;
-    if (state == "Z" && parent == me) zombies.push_back(std::stoi(name));
+    if (parent == me) children[std::stoi(entry_name)] = state;
   }
-  return zombies;
+  return children;
 }
 
 TEST_F(ProcessTest, StartRedirectedAndCollectedWhenItEnds) {
@@ -378,14 +393,15 @@ TEST_F(ProcessTest, StartRedirectedAndCollectedWhenItEnds) {
   EXPECT_FALSE(StartRedirectedProcess({t_ / "no-such-program"}));
   EXPECT_FALSE(StartRedirectedProcess({}));
   EXPECT_TRUE(StartRedirectedProcess({probe_, "0"}));
-  // Both end at once; nothing else is started, yet neither stays behind as a zombie. On a busy
-  // machine they may not have ended yet when first looked at: their end is waited for.
-  std::vector<int> zombies = ZombieChildren();
-  for (int i = 0; i < 1000 && (!zombies.empty() || IsProcessRunning(probe_name_)); ++i) {
+  // Both end at once and nothing else is started, yet neither stays behind as a zombie: once
+  // they have ended (however busy the machine), they are collected without a wait of ours.
+  std::map<int, std::string> children = ChildrenRunning(probe_name_);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!children.empty() && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    zombies = ZombieChildren();
+    children = ChildrenRunning(probe_name_);
   }
-  EXPECT_TRUE(zombies.empty());
+  EXPECT_EQ(children, (std::map<int, std::string>{}));
   EXPECT_FALSE(IsProcessRunning(probe_name_));
   EXPECT_FALSE(fs::exists(t_ / "pwned"));
 }

@@ -346,8 +346,10 @@ TEST_F(EditorTest, ReadLineSpokenGivesTheLineOrNothingOnEsc) {
 class EditorOpenTest : public EditorTest {
  protected:
   EditorOpenTest() {
-    const std::string script =
-        programs.Write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    // It writes its arguments aside, then renames them: the file is whole once it is there.
+    const std::string script = programs.Write(
+        "browser",
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
     chmod(script.c_str(), 0755);
     more_settings_ = "[QUILAR]\nPROG.HTM=" + script + "\n";
   }
@@ -358,15 +360,7 @@ TEST_F(EditorOpenTest, F12OpensTheWordAtTheCursorWithoutItsMarks) {
   std::string text = "veja <https://exemplo.org/a>. agora";
   Key(VK_RIGHT, kModCtrl).Key(VK_F12).Enter();
   Edit(text, 40, 40);
-  const std::string file = programs / "browser.args";
-  for (int i = 0; i < 600 && !std::filesystem::exists(file); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::ifstream in(file);
-  std::string got;
-  std::getline(in, got);
-  EXPECT_EQ(got, "https://exemplo.org/a");
+  EXPECT_EQ(zftest::ReadWhenWritten(programs / "browser.args"), "https://exemplo.org/a\n");
   // On a blank there is no word.
   text = "a  b";
   Key(VK_RIGHT).Key(VK_F12).Enter();

@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/launch.h"
 #include "platform/power.h"
 #include "speech/dialogs/kxedserv.h"
 #include "tests/dialogs/dialog_fixture.h"
@@ -18,12 +19,19 @@ namespace {
 class ServicesTest : public DialogFixture {
  protected:
   ServicesTest() {
-    // A "browser" and a "viewer" that write their arguments, one a line, beside themselves.
+    // A "browser" and a "viewer" that write their arguments, one a line, beside themselves
+    // (whole: written aside, then renamed).
     for (const char* name : {"browser", "viewer", "bin/xdg-open"}) {
-      const std::string script =
-          programs.Write(name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+      const std::string script = programs.Write(
+          name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
       chmod(script.c_str(), 0755);
     }
+    // Every program is started through setsid, which here first notes its arguments: once the
+    // service has returned, what it started is known.
+    const std::string setsid = platform::FindProgram("setsid");
+    const std::string noting = programs.Write(
+        "bin/setsid", "#!/bin/sh\necho \"$*\" >> \"$0.log\"\nexec '" + setsid + "' \"$@\"\n");
+    chmod(noting.c_str(), 0755);
     more_settings_ = "[QUILAR]\nPROG.HTM=" + (programs / "browser") +
                      "\nPROG.TXT=" + (programs / "viewer") +
                      "\nPROG.DOC=" + (programs / "missing-program") + "\n";
@@ -36,20 +44,20 @@ class ServicesTest : public DialogFixture {
     DialogFixture::TearDown();
   }
 
-  // What the program received, once it has written it (it runs on its own).
+  // What the program received, once it has written it (it runs on its own, however slowly).
   std::string ArgumentsOf(const std::string& program) {
     const std::string file = programs / (program + ".args");
-    for (int i = 0; i < 600 && !std::filesystem::exists(file); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the write completes
-    std::ifstream in(file);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string all = zftest::ReadWhenWritten(file);
     std::filesystem::remove(file);
     return all;
   }
   bool Started(const std::string& program) {
     return std::filesystem::exists(programs / (program + ".args"));
+  }
+  // What was started so far, one program's arguments a line.
+  std::string Launched() {
+    std::ifstream in(programs / "bin/setsid.log");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
   zftest::TempFolder programs;
@@ -233,6 +241,8 @@ TEST_F(ServicesTest, WordsThatNameNoExecutableFileRunNothingAndFailuresBeep) {
     OpenUrlOrFile(word);
     EXPECT_EQ(Said(), Trace{"beep"});
   }
+  // Nothing was started at all, so nothing can still be on its way.
+  EXPECT_EQ(Launched(), "");
   EXPECT_FALSE(Started("viewer"));
   EXPECT_FALSE(Started("bin/xdg-open"));
 }

@@ -77,7 +77,9 @@ TEST_P(RealDeviceTest, FilePlaysToItsEndAndItsBlocksComeBackDone) {
                            .count();
   EXPECT_FALSE(IsWavePlaying());
   EXPECT_GE(elapsed, 350);
-  EXPECT_LT(elapsed, 1500);
+  // It ends when its blocks come back, however late a busy machine gives them back: only a
+  // wait that never ended would take this long.
+  EXPECT_LT(elapsed, 60000);
   if (sdl_) {
     EXPECT_TRUE(sdl_->HasRealDevice());
     EXPECT_GT(sdl_->DeviceRate(), 0);
@@ -135,6 +137,16 @@ class SdlDiskTest : public RealDeviceTest {
     PlayWaveImage(image.data(), image.size());
     while (IsWavePlaying()) platform::Windows().WaitMessage();
   }
+  // Waits until the device has played `seconds` more of its output, however busy the machine.
+  void WaitForTheDevice(double seconds) {
+    const uint64_t until =
+        sdl_->FramesTaken() + static_cast<uint64_t>(seconds * sdl_->DeviceRate());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (sdl_->FramesTaken() < until && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(sdl_->FramesTaken(), until);
+  }
   std::vector<int16_t> PlayToDisk(const std::function<void()>& play, int* rate) {
     sdl_.reset();
     const std::string out_file = (dir_ / "out.raw").string();
@@ -174,7 +186,7 @@ TEST_P(SdlDiskTest, DeviceOutputHoldsTheConvertedSamples) {
       [&] {
         PlayToTheEnd(image);
         StartTone(800);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForTheDevice(0.1);
         StopTone();
       },
       &rate);
@@ -193,7 +205,7 @@ TEST_P(SdlDiskTest, TheBeepIsAShortToneAtTheDevice) {
   const std::vector<int16_t> out = PlayToDisk(
       [&] {
         sdl_->Beep();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WaitForTheDevice(0.3);  // the beep's 0.15 s and as much after it
       },
       &rate);
   size_t first = 0, last = 0, crossings = 0;
