@@ -112,13 +112,15 @@ void ConvertFile() {
   job.output_on_disk = output_on_disk;
   job.progress_file_on_disk = input_on_disk;
   job.progress_name = input;
-  const RunResult result = RunConverter(job);
+  RunReport report;
+  const RunResult result = RunConverter(job, &report);
   if (result == RunResult::kCancelled) return;
   ShowHeader();
   if (result == RunResult::kSucceeded) {
     AnnounceConverted(name + "." + extension, output_on_disk);
   } else {
     SayMessage("ZFERRCONV");
+    SayRunFailure(report.failure);
   }
 }
 

@@ -50,7 +50,7 @@ std::vector<std::string> FindTitleFiles(const std::string& drive) {
 
 void SayWriteFailure(const std::string& joined, const platform::ReplacementFile& output) {
   WriteLineAndSpeak("Erro ao gravar o arquivo " + joined + ".");
-  if (output.disk_full()) WriteLineAndSpeak("O disco de destino est\xE1 cheio.");
+  if (output.disk_full()) SayRunFailure(RunFailure::kDiskFull);
 }
 
 }  // namespace
@@ -183,8 +183,10 @@ void ConvertVideoDisc() {
   ConverterJob job;
   job.arguments = ConversionArguments(joined_on_disk, format, output_on_disk);
   job.output_on_disk = output_on_disk;
-  const RunResult result = RunConverter(job);
+  RunReport report;
+  const RunResult result = RunConverter(job, &report);
   if (result == RunResult::kSucceeded) return;
   WriteLineAndSpeak("Erro na convers\xE3o do disco.");
+  SayRunFailure(report.failure);
   WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");
 }

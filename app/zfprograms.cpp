@@ -159,6 +159,20 @@ std::vector<std::string> ListenerCommand(const std::string& address) {
 std::vector<std::string> MediaCheckCommand(const std::string& file_on_disk) {
   std::vector<std::string> argv = ConverterCommand();
   AppendConverterInput(argv, file_on_disk);
-  argv.insert(argv.end(), {"-map", "0:v?", "-map", "0:a?", "-t", "1", "-f", "null", "-"});
+  argv.insert(argv.end(), {"-map", "0:v?", "-map", "0:a?", "-t", "1", "-abort_on", "empty_output",
+                           "-f", "null", "-"});
+  return argv;
+}
+
+std::vector<std::string> DurationProbeCommand(const std::string& file_on_disk) {
+  const fs::path converter(FfmpegPath);
+  std::vector<std::string> argv = {(converter.parent_path() / "ffprobe").string(),
+                                   "-v",
+                                   "error",
+                                   "-show_entries",
+                                   "format=duration",
+                                   "-of",
+                                   "default=noprint_wrappers=1:nokey=1"};
+  AppendConverterInput(argv, file_on_disk);
   return argv;
 }

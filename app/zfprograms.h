@@ -55,7 +55,12 @@ std::vector<std::string> PlayerCommand(const std::string& file_on_disk);
 std::vector<std::string> ListenerCommand(const std::string& address);
 
 // The converter reading the first second of a file's pictures and sound and throwing them
-// away: it ends with status 0 only when the file holds media it can decode.
+// away: it ends with status 0 only when the file holds media it can decode, at least one frame
+// of it (a file whose streams hold nothing fails).
 std::vector<std::string> MediaCheckCommand(const std::string& file_on_disk);
+
+// The media prober beside the converter (ffprobe in the converter's folder) printing the file's
+// duration in seconds, or "N/A" when the file does not say.
+std::vector<std::string> DurationProbeCommand(const std::string& file_on_disk);
 
 #endif  // ZENTAFLUX_APP_ZFPROGRAMS_H_

@@ -2,6 +2,8 @@
 #include "app/zfrunner.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +12,7 @@
 #include "app/zfvars.h"
 #include "console/kxcrt.h"
 #include "platform/cp1252.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "speech/kxfala.h"
 
@@ -24,21 +27,20 @@ constexpr uint32_t kWatchStepMilliseconds = 10;
 // timed so that the wait is the same whatever clock the console runs on.
 constexpr int kStopGraceSteps = 5000 / kWatchStepMilliseconds;
 
-// Programs started here that are still running, with the partial output to delete, the line
-// to say and the grace to give them should the application end under them.
+// Programs started here that are still running, with the line to say and the grace to give
+// them should the application end under them. Their temporary outputs go in the end's later
+// step, once every program has stopped.
 struct Started {
   platform::ProcessId pid = 0;
-  std::string output_to_delete;
   std::string said_if_stopped;
   int grace_steps = kStopGraceSteps;
 };
 std::vector<Started> g_started;
 bool g_end_handler_added = false;
 
-void RemovePartialOutput(const std::string& path_on_disk) {
-  std::error_code ec;
-  if (!path_on_disk.empty()) fs::remove(path_on_disk, ec);
-}
+// A free room below this on the output's disk after a failed run means the disk filled up (the
+// converter writes until the system refuses; a block or two may stay free).
+constexpr uintmax_t kRoomOfAFullDisk = 1 << 20;
 
 // Asks the program to end, forces it after the grace steps and collects it. While the
 // application ends, no message may be dispatched any more.
@@ -74,35 +76,72 @@ void StopEverythingStarted() {
     const Started started = g_started.back();
     g_started.pop_back();
     StopAndCollect(started.pid, false, started.grace_steps);
-    RemovePartialOutput(started.output_to_delete);
     if (!started.said_if_stopped.empty()) lines.push_back(started.said_if_stopped);
   }
   for (const std::string& line : lines) SayStopped(line);
 }
 
-void Track(platform::ProcessId pid, const std::string& output_to_delete,
-           const std::string& said_if_stopped = {}, int grace_steps = kStopGraceSteps) {
+void Track(platform::ProcessId pid, const std::string& said_if_stopped = {},
+           int grace_steps = kStopGraceSteps) {
   if (!g_end_handler_added) {
     platform::AddEndHandler(&StopEverythingStarted, platform::EndStep::kStopPrograms);
     g_end_handler_added = true;
   }
-  g_started.push_back(Started{pid, output_to_delete, said_if_stopped, grace_steps});
+  g_started.push_back(Started{pid, said_if_stopped, grace_steps});
 }
 
 void Untrack(platform::ProcessId pid) {
   std::erase_if(g_started, [pid](const Started& s) { return s.pid == pid; });
 }
 
-platform::ProcessId Start(const std::vector<std::string>& argv) {
+platform::ProcessId Start(const std::vector<std::string>& argv, bool capture_output = false) {
   platform::ProcessOptions options;
   options.null_standard_handles = true;
   options.native_arguments = true;
+  options.capture_output = capture_output;
   return platform::StartProcess(argv, options);
 }
 
-bool EntryExists(const std::string& path_on_disk) {
+// Runs a program of ours to its end while window messages are dispatched; its exit status
+// (-1 when it could not start), and its standard output when asked.
+int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr) {
+  const platform::ProcessId pid = Start(argv, output != nullptr);
+  if (pid == 0) return -1;
+  Track(pid);
+  while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) PauseMilliseconds(0);
+  if (output != nullptr) *output = platform::TakeProcessOutput(pid);
+  const int status = platform::WaitProcess(pid);
+  Untrack(pid);
+  return status;
+}
+
+// Why the run writing `output_on_disk` failed, looked at before its temporary is removed (it
+// holds the room it took): its folder gone, its disk full, else `otherwise`.
+RunFailure FailureCause(const std::string& output_on_disk, RunFailure otherwise) {
+  fs::path folder = fs::path(output_on_disk).parent_path();
+  if (folder.empty()) folder = ".";
   std::error_code ec;
-  return !path_on_disk.empty() && fs::exists(fs::symlink_status(path_on_disk, ec));
+  if (!fs::is_directory(folder, ec)) return RunFailure::kFolderGone;
+  const fs::space_info space = fs::space(folder, ec);
+  if (!ec && space.available < kRoomOfAFullDisk) return RunFailure::kDiskFull;
+  return otherwise;
+}
+
+// Has the converter write `temporary` where the arguments name `output_on_disk`; false when
+// they do not name it.
+bool WriteInstead(std::vector<std::string>& argv, const std::string& output_on_disk,
+                  const std::string& temporary) {
+  const auto named = std::find(argv.rbegin(), argv.rend(), AbsoluteFileArgument(output_on_disk));
+  if (named == argv.rend()) return false;
+  *named = AbsoluteFileArgument(temporary);
+  return true;
+}
+
+// Puts the finished temporary under the output's name when it holds media; else removes it.
+bool PlaceOutput(platform::ReplacementFile& output) {
+  if (IsReadableMedia(output.temporary_path()) && output.Commit(false)) return true;
+  output.Abandon();
+  return false;
 }
 
 void ReportProgress(const ConverterJob& job) {
@@ -124,17 +163,34 @@ bool ConfirmCancel() {
 
 }  // namespace
 
-RunResult RunConverter(const ConverterJob& job) {
+RunResult RunConverter(const ConverterJob& job, RunReport* report) {
+  RunReport unused;
+  RunReport& said = report != nullptr ? *report : unused;
+  said = RunReport{};
+  const auto failed = [&](RunFailure failure) {
+    said.failure = failure;
+    return RunResult::kFailed;
+  };
   std::vector<std::string> argv = ConverterCommand();
   argv.insert(argv.end(), job.arguments.begin(), job.arguments.end());
-  // Only what this run makes may be deleted.
-  const bool output_existed = EntryExists(job.output_on_disk);
-  const std::string deletable =
-      output_existed || job.keep_partial_output ? std::string() : job.output_on_disk;
+  const bool has_output = !job.output_on_disk.empty();
+  platform::ReplacementFile output;
+  if (has_output) {
+    // A folder removed while the user was choosing is said before anything starts.
+    const RunFailure cause = FailureCause(job.output_on_disk, RunFailure::kNone);
+    if (cause == RunFailure::kFolderGone) return failed(cause);
+    if (!output.BeginOnDisk(job.output_on_disk, platform::TemporaryName::kHiddenKeepingExtension)) {
+      return failed(output.disk_full() ? RunFailure::kDiskFull
+                                       : FailureCause(job.output_on_disk, RunFailure::kConverter));
+    }
+    if (!WriteInstead(argv, job.output_on_disk, output.temporary_path())) {
+      return failed(RunFailure::kConverter);
+    }
+  }
 
   const platform::ProcessId pid = Start(argv);
-  if (pid == 0) return RunResult::kFailed;
-  Track(pid, deletable);
+  if (pid == 0) return failed(RunFailure::kConverter);
+  Track(pid);
   while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) {
     if (TickWhileWaiting) PlayClick();
     // Looking for a key dispatches the window's messages: it keeps painting and queuing keys.
@@ -149,8 +205,9 @@ RunResult RunConverter(const ConverterJob& job) {
     } else if (key == 27) {
       if (ConfirmCancel()) {
         WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");
+        // Asked to end, the converter finishes what it has written, which a capture keeps.
         StopProgram(pid);
-        RemovePartialOutput(deletable);
+        if (has_output && job.keep_partial_output) said.output_placed = PlaceOutput(output);
         return RunResult::kCancelled;
       }
     } else {
@@ -164,16 +221,40 @@ RunResult RunConverter(const ConverterJob& job) {
   }
   const int status = platform::WaitProcess(pid);
   Untrack(pid);
-  const bool succeeded =
-      status == 0 && (job.output_on_disk.empty() || GetFileSizeBytes(job.output_on_disk) > 0);
-  if (!succeeded) RemovePartialOutput(deletable);
-  return succeeded ? RunResult::kSucceeded : RunResult::kFailed;
+  if (!has_output) return status == 0 ? RunResult::kSucceeded : failed(RunFailure::kConverter);
+  const bool readable =
+      (status == 0 || job.keep_partial_output) && IsReadableMedia(output.temporary_path());
+  said.output_placed = readable && output.Commit(false);
+  if (status == 0 && said.output_placed) return RunResult::kSucceeded;
+  // Told before the temporary goes, while it still holds the room it took.
+  const RunFailure cause =
+      FailureCause(job.output_on_disk,
+                   status == 0 && !readable ? RunFailure::kEmptyResult : RunFailure::kConverter);
+  output.Abandon();
+  return failed(cause);
+}
+
+void SayRunFailure(RunFailure failure) {
+  switch (failure) {
+    case RunFailure::kFolderGone:
+      WriteLineAndSpeak("O diret\xF3rio de destino n\xE3o existe mais.");
+      break;
+    case RunFailure::kDiskFull:
+      WriteLineAndSpeak("O disco de destino est\xE1 cheio.");
+      break;
+    case RunFailure::kEmptyResult:
+      WriteLineAndSpeak("O resultado ficou vazio; nenhum arquivo foi gravado.");
+      break;
+    case RunFailure::kNone:
+    case RunFailure::kConverter:
+      break;
+  }
 }
 
 void PlayMediaFile(const std::string& file_on_disk) {
   const platform::ProcessId pid = Start(PlayerCommand(file_on_disk));
   if (pid == 0) return;
-  Track(pid, {});
+  Track(pid);
   while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) {
     bool stop = false;
     while (IsKeyWaiting()) {
@@ -197,8 +278,7 @@ int RunProgramTakingNoKeys(const std::vector<std::string>& argv, const std::stri
                            uint32_t stop_grace_milliseconds) {
   const platform::ProcessId pid = Start(argv);
   if (pid == 0) return -1;
-  Track(pid, {}, said_if_stopped,
-        static_cast<int>(stop_grace_milliseconds / kWatchStepMilliseconds));
+  Track(pid, said_if_stopped, static_cast<int>(stop_grace_milliseconds / kWatchStepMilliseconds));
   // The tick once a second, counted in steps like the grace.
   constexpr int kStepsPerTick = 1000 / kWatchStepMilliseconds;
   for (int steps = 0; !platform::WaitProcessFor(pid, kWatchStepMilliseconds); ++steps) {
@@ -219,19 +299,24 @@ void StopProgram(platform::ProcessId pid) {
 
 platform::ProcessId StartBackgroundProgram(const std::vector<std::string>& argv) {
   const platform::ProcessId pid = Start(argv);
-  if (pid != 0) Track(pid, {});
+  if (pid != 0) Track(pid);
   return pid;
 }
 
 bool IsReadableMedia(const std::string& file_on_disk) {
   if (GetFileSizeBytes(file_on_disk) <= 0) return false;
-  const platform::ProcessId pid = Start(MediaCheckCommand(file_on_disk));
-  if (pid == 0) return false;
-  Track(pid, {});
-  while (!platform::WaitProcessFor(pid, kWatchStepMilliseconds)) PauseMilliseconds(0);
-  const int status = platform::WaitProcess(pid);
-  Untrack(pid);
-  return status == 0;
+  return RunToEnd(MediaCheckCommand(file_on_disk)) == 0;
+}
+
+std::optional<double> MediaDurationSeconds(const std::string& file_on_disk) {
+  std::string text;
+  if (RunToEnd(DurationProbeCommand(file_on_disk), &text) != 0) return std::nullopt;
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  if (!std::isfinite(seconds) || seconds < 0) return std::nullopt;
+  return seconds;
 }
 
 int64_t GetFileSizeBytes(const std::string& path_on_disk) {

@@ -2,32 +2,53 @@
 // argument vector and watched by its process id (never by its name, so another ffmpeg on the
 // machine is neither waited for nor stopped); meanwhile ENTER tells the input's size, SPACE
 // turns a ticking sound on or off and ESC, confirmed with S, cancels. The player is watched
-// the same way and ESC stops it. Closing the program stops whatever these started.
+// the same way and ESC stops it. What the converter makes appears under its name only when it
+// is whole (ConverterJob). Closing the program stops whatever these started, then removes the
+// unfinished outputs.
 #ifndef ZENTAFLUX_APP_ZFRUNNER_H_
 #define ZENTAFLUX_APP_ZFRUNNER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
 
 enum class RunResult {
-  kSucceeded,  // the converter ended with status 0 and the output is a file that is not empty
-  kFailed,     // it could not start, ended with another status, or left no output
+  kSucceeded,  // the converter ended with status 0 and its output is in place (RunConverter)
+  kFailed,     // it could not start, ended with another status, or left nothing playable
   kCancelled,  // the user cancelled ("Operação cancelada." has been said)
+};
+
+// Why a run failed, for the line said after its failure message.
+enum class RunFailure {
+  kNone,
+  kConverter,    // the converter could not start or failed
+  kFolderGone,   // the output's folder does not exist (any more)
+  kDiskFull,     // the output's disk has no room left
+  kEmptyResult,  // the converter ended well but what it wrote holds no media
+};
+
+// What a run left, for the lines said after it.
+struct RunReport {
+  bool output_placed = false;  // the output is under its name, whole
+  RunFailure failure = RunFailure::kNone;
 };
 
 // One converter run.
 struct ConverterJob {
   // What follows ConverterCommand() (zfprograms.h), paths on disk: ConversionArguments and
-  // its siblings build it.
+  // its siblings build it, naming output_on_disk as the file written.
   std::vector<std::string> arguments;
-  // The file the run writes, on disk. Success needs it to exist and not be empty; when this run
-  // created it, a cancelled or failed run deletes it (after the converter has ended). Empty: no
-  // output is checked.
+  // The file the run makes, on disk. The converter writes a hidden temporary file beside it
+  // instead (same extension, so the same format); the temporary replaces it only when the run
+  // succeeded and holds media the converter reads back. Until then an older file of that name
+  // stays as it was; a cancelled, failed or interrupted run (the program ending) removes the
+  // temporary once the converter has ended. Empty: no output is checked.
   std::string output_on_disk;
-  // A run that keeps what it has written when it is cancelled or fails (a stream capture).
+  // A capture: what it wrote before a cancel or a failure is put in place too, when it is media
+  // the converter reads back.
   bool keep_partial_output = false;
   // The file whose size ENTER reports, on disk, and its name in that report; with an empty
   // progress_file_on_disk ENTER does nothing.
@@ -35,8 +56,13 @@ struct ConverterJob {
   std::string progress_name;
 };
 
-// Runs the converter and waits for it, handling the progress keys, as described above.
-RunResult RunConverter(const ConverterJob& job);
+// Runs the converter and waits for it, handling the progress keys, as described above; what
+// became of the output and why it failed go to `report` when given.
+RunResult RunConverter(const ConverterJob& job, RunReport* report = nullptr);
+
+// The line that says why a run failed (the folder is gone, the disk is full, the result is
+// empty), said after the operation's own failure message; nothing for a converter failure.
+void SayRunFailure(RunFailure failure);
 
 // Plays the file and returns when the player has ended: at the end of the media, or when the
 // user presses ESC (other keys typed meanwhile are dropped).
@@ -61,6 +87,10 @@ platform::ProcessId StartBackgroundProgram(const std::vector<std::string>& argv)
 // Whether the file holds media the converter can decode (MediaCheckCommand), waiting for it
 // while window messages are dispatched; an empty or missing file does not.
 bool IsReadableMedia(const std::string& file_on_disk);
+
+// The media's duration in seconds as the prober reads it (DurationProbeCommand), waiting for it
+// while window messages are dispatched; nothing when the file does not say or cannot be read.
+std::optional<double> MediaDurationSeconds(const std::string& file_on_disk);
 
 // The file's size in bytes, or -1 when it cannot be read.
 int64_t GetFileSizeBytes(const std::string& path_on_disk);

@@ -1,9 +1,9 @@
 // Splitting a file and capturing a stream.
 #include "app/zfsplit.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "app/zfcfg.h"
 #include "app/zfformats.h"
@@ -34,12 +34,25 @@ std::optional<int> ReadClockTime(std::string& text) {
   return seconds;
 }
 
-// The moment a file was last written, if it exists.
-std::optional<fs::file_time_type> LastWritten(const std::string& path_on_disk) {
-  std::error_code ec;
-  const fs::file_time_type time = fs::last_write_time(path_on_disk, ec);
-  if (ec) return std::nullopt;
-  return time;
+// Whole seconds as hh:mm:ss.
+std::string ClockText(double seconds) {
+  const long long whole = static_cast<long long>(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                whole % 60);
+  return text;
+}
+
+// A start at or past the end of the file would cut nothing: said, before anything runs. A file
+// whose duration cannot be read is left to the converter.
+bool StartIsInsideFile(const std::string& input_on_disk, int start_seconds) {
+  const std::optional<double> duration = MediaDurationSeconds(input_on_disk);
+  if (!duration || start_seconds < *duration) return true;
+  WriteLineAndSpeak(
+      "O tempo de in\xED"
+      "cio deve ser anterior ao fim do arquivo, que dura " +
+      ClockText(*duration) + ".");
+  return false;
 }
 
 }  // namespace
@@ -88,7 +101,7 @@ void SplitFile() {
   WriteLineAndSpeak("Exemplo: 00:00:20 - Arquivo iniciar\xE1 a partir dos 20 segundos");
   std::string start_text;
   const std::optional<int> start = ReadClockTime(start_text);
-  if (!start) return;
+  if (!start || !StartIsInsideFile(input_on_disk, *start)) return;
   WriteLineAndSpeak("Informe o tempo final do arquivo no formato hh:mm:ss:");
   std::string end_text;
   const std::optional<int> end = ReadClockTime(end_text);
@@ -114,9 +127,11 @@ void SplitFile() {
   ConverterJob job;
   job.arguments = SplitArguments(input_on_disk, start_text, end_text, format, output_on_disk);
   job.output_on_disk = output_on_disk;
-  const RunResult result = RunConverter(job);
+  RunReport report;
+  const RunResult result = RunConverter(job, &report);
   if (result != RunResult::kSucceeded) {
     WriteLineAndSpeak("Erro na divis\xE3o.");
+    SayRunFailure(report.failure);
     return;
   }
   ShowHeader();
@@ -173,26 +188,23 @@ void CaptureStream() {
   // Only a player of ours is stopped afterwards; the capture runs also when none could start.
   const platform::ProcessId listener =
       answer == 'S' ? StartBackgroundProgram(ListenerCommand(address_on_disk)) : 0;
-  const std::optional<fs::file_time_type> before = LastWritten(capture_on_disk);
   ConverterJob job;
   job.arguments = CaptureArguments(address_on_disk, format, capture_on_disk);
   job.output_on_disk = capture_on_disk;
   job.keep_partial_output = true;  // what was captured before ESC is the capture
-  RunConverter(job);
+  RunReport report;
+  RunConverter(job, &report);
   if (listener != 0) StopProgram(listener);
 
   WriteLineAndSpeak("Captura finalizada.");
-  // An older file of that name that this capture never reached is no capture.
-  const std::optional<fs::file_time_type> after = LastWritten(capture_on_disk);
-  const bool written = after && (!before || *after != *before);
-  if (written && IsReadableMedia(capture_on_disk)) {
+  if (report.output_placed) {
     WriteLineAndSpeak("Streaming capturado com sucesso.");
     return;
   }
-  if (written && !before && GetFileSizeBytes(capture_on_disk) == 0) {
-    std::error_code ec;
-    fs::remove(capture_on_disk, ec);
-  }
   WriteLineAndSpeak("Erro na captura.");
-  WriteLineAndSpeak("Servidor de streaming pode estar indispon\xEDvel.");
+  if (report.failure == RunFailure::kFolderGone || report.failure == RunFailure::kDiskFull) {
+    SayRunFailure(report.failure);
+  } else {
+    WriteLineAndSpeak("Servidor de streaming pode estar indispon\xEDvel.");
+  }
 }

@@ -49,10 +49,10 @@ void RemoveUnderWay(ReplacementFile* file) {
 
 }  // namespace
 
-bool ReplacementFile::BeginOnDisk(const std::string& path_on_disk) {
+bool ReplacementFile::BeginOnDisk(const std::string& path_on_disk, TemporaryName naming) {
   Abandon();
   disk_full_ = false;
-  file_ = CurrentSystem().BeginReplacement(path_on_disk, disk_full_);
+  file_ = CurrentSystem().BeginReplacement(path_on_disk, naming, disk_full_);
   if (file_ != nullptr) AddUnderWay(this);
   return file_ != nullptr;
 }

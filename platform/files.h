@@ -22,11 +22,20 @@ enum class AppendResult {
   kWriteFailed,  // what was read could not all be written
 };
 
+// How the temporary file beside the target is named.
+enum class TemporaryName {
+  kAppended,  // "<name>.XXXXXX"
+  // ".<stem>.zf-XXXXXX.<extension>": hidden from listings, and a program that picks the file's
+  // format by its extension (the converter) still finds it there.
+  kHiddenKeepingExtension,
+};
+
 // A backend's side of one file being replaced (System::BeginReplacement makes it): the
 // temporary file, written, then renamed over the target or removed.
 class FileReplacement {
  public:
   virtual ~FileReplacement() = default;
+  virtual const std::string& temporary_path() const = 0;
   virtual bool Write(std::string_view bytes) = 0;
   virtual AppendResult AppendFile(const std::string& source_on_disk,
                                   const std::function<void()>& between_pieces) = 0;
@@ -36,8 +45,9 @@ class FileReplacement {
 };
 
 // A file written piece by piece that replaces `path` only when it is complete: until Commit
-// the pieces go to a temporary file beside it ("<name>.XXXXXX"), which is removed when the
-// writing is abandoned (and when the object goes away uncommitted).
+// the pieces go to a temporary file beside it (named as TemporaryName says), which is removed
+// when the writing is abandoned (and when the object goes away uncommitted). Another program
+// may write the temporary file instead (it is made empty, to be written by its name).
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -48,7 +58,10 @@ class ReplacementFile {
   // Makes the temporary file; false when it cannot be made there (no folder, no right). The
   // path is a program text (a name the user typed); BeginOnDisk takes the system's bytes.
   bool Begin(const std::string& path_cp1252);
-  bool BeginOnDisk(const std::string& path_on_disk);
+  bool BeginOnDisk(const std::string& path_on_disk,
+                   TemporaryName naming = TemporaryName::kAppended);
+  // The temporary file's path while a replacement is under way; empty otherwise.
+  std::string temporary_path() const { return file_ ? file_->temporary_path() : std::string(); }
   // Appends bytes; false when they could not all be written (the disk full, a failing disk).
   bool Write(std::string_view bytes);
   // Appends the whole file `source_on_disk` (a path as the system knows it), copied by the

@@ -40,6 +40,8 @@ struct ProcessOptions {
   // The arguments are file-system bytes already (a helper program passing on the names it was
   // given), not program texts to convert.
   bool native_arguments = false;
+  // Its standard output is kept for TakeProcessOutput (its input and error on /dev/null).
+  bool capture_output = false;
 };
 
 // One running process of the machine, as the process table shows it.
@@ -87,6 +89,7 @@ enum class FolderDetail {
 using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
 
 class FileReplacement;  // platform/files.h
+enum class TemporaryName;
 
 class System {
  public:
@@ -128,10 +131,14 @@ class System {
   // Every live process of the machine (ended ones waiting to be collected are left out). A
   // process that ends while the table is read is simply missing.
   virtual std::vector<ProcessEntry> ListProcesses() = 0;
+  // What a process started with capture_output wrote to its standard output (the first 64 KiB),
+  // taken once it has ended and before WaitProcess forgets it; empty for any other.
+  virtual std::string TakeProcessOutput(ProcessId pid) = 0;
 
   // Starts replacing the file (platform/files.h), named by its bytes: the temporary file
   // beside it is made; null (and `disk_full` set when that was the cause) when it cannot be.
   virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
+                                                            TemporaryName naming,
                                                             bool& disk_full) = 0;
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
@@ -181,6 +188,9 @@ inline bool KillProcess(ProcessId pid, bool force = false) {
 inline int WaitProcess(ProcessId pid) { return CurrentSystem().WaitProcess(pid); }
 inline void CollectWhenEnded(ProcessId pid) { CurrentSystem().CollectWhenEnded(pid); }
 inline std::vector<ProcessEntry> ListProcesses() { return CurrentSystem().ListProcesses(); }
+inline std::string TakeProcessOutput(ProcessId pid) {
+  return CurrentSystem().TakeProcessOutput(pid);
+}
 inline bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                        const ShownNameFilter& keep = nullptr,
                        FolderDetail detail = FolderDetail::kFull) {

@@ -121,9 +121,15 @@ std::vector<ProcessEntry> FakeSystem::ListProcesses() {
 }
 
 std::unique_ptr<FileReplacement> FakeSystem::BeginReplacement(const std::string& path_on_disk,
+                                                              TemporaryName naming,
                                                               bool& disk_full) {
   if (real_ == nullptr) return nullptr;
-  return real_->BeginReplacement(path_on_disk, disk_full);
+  return real_->BeginReplacement(path_on_disk, naming, disk_full);
+}
+
+std::string FakeSystem::TakeProcessOutput(ProcessId pid) {
+  if (!Scripted()) return real_->TakeProcessOutput(pid);
+  return output_;
 }
 
 std::string FakeSystem::MakeUniqueFolder(const std::string& parent_cp1252,

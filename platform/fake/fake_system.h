@@ -43,7 +43,8 @@ class FakeSystem : public System {
   void CollectWhenEnded(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
-                                                    bool& disk_full) override;
+                                                    TemporaryName naming, bool& disk_full) override;
+  std::string TakeProcessOutput(ProcessId pid) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
   bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
@@ -74,6 +75,8 @@ class FakeSystem : public System {
   void set_start_fails(bool fails) { start_fails_ = fails; }
   void set_exit_code(int code) { exit_code_ = code; }
   void set_keep_running(bool keep) { keep_running_ = keep; }
+  // What every scripted process wrote to its standard output.
+  void set_output(std::string output) { output_ = std::move(output); }
   void EndProcess(ProcessId pid, int exit_code);
   // A process someone else started, shown by ListProcesses until removed.
   void AddMachineProcess(const ProcessEntry& entry) { machine_.push_back(entry); }
@@ -103,6 +106,7 @@ class FakeSystem : public System {
   bool start_fails_ = false;
   int exit_code_ = 0;
   bool keep_running_ = false;
+  std::string output_;
   ProcessId next_pid_ = 1000;
   std::map<ProcessId, Child> children_;
   std::vector<StartRecord> starts_;

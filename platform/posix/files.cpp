@@ -20,7 +20,8 @@ namespace {
 class PosixReplacement : public FileReplacement {
  public:
   ~PosixReplacement() override { Abandon(); }
-  bool Begin(const std::string& path_on_disk);
+  bool Begin(const std::string& path_on_disk, TemporaryName naming);
+  const std::string& temporary_path() const override { return temp_; }
   bool Write(std::string_view bytes) override;
   AppendResult AppendFile(const std::string& source_on_disk,
                           const std::function<void()>& between_pieces) override;
@@ -34,7 +35,27 @@ class PosixReplacement : public FileReplacement {
   bool disk_full_ = false;
 };
 
-bool PosixReplacement::Begin(const std::string& path_on_disk) {
+// The longest part of a name kept in a hidden temporary's name, so that the temporary's name
+// stays within the system's limit (255 bytes) whatever the final name's length.
+constexpr size_t kLongestKeptStem = 200;
+
+// The temporary's template for mkostemps, and how many bytes after the Xs.
+std::string TemporaryTemplate(const std::string& path, TemporaryName naming, int& suffix_length) {
+  suffix_length = 0;
+  if (naming == TemporaryName::kAppended) return path + ".XXXXXX";
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot != 0;
+  const std::string stem = has_extension ? name.substr(0, dot) : name;
+  const std::string suffix = has_extension ? name.substr(dot) : "";
+  if (suffix.size() > kLongestKeptStem) return folder + ".zf-XXXXXX";
+  suffix_length = static_cast<int>(suffix.size());
+  return folder + "." + stem.substr(0, kLongestKeptStem - suffix.size()) + ".zf-XXXXXX" + suffix;
+}
+
+bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName naming) {
   std::string path = path_on_disk;
   if (path.empty() || path.back() == '/') return false;
   // A file kept as a link elsewhere stays a link: its target is what is replaced.
@@ -45,8 +66,9 @@ bool PosixReplacement::Begin(const std::string& path_on_disk) {
     path = target;
     free(target);
   }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  int suffix_length = 0;
+  std::string temp = TemporaryTemplate(path, naming, suffix_length);
+  const int fd = mkostemps(temp.data(), suffix_length, O_CLOEXEC);
   if (fd < 0) {
     disk_full_ = errno == ENOSPC;
     return false;
@@ -173,9 +195,10 @@ void PosixReplacement::Abandon() {
 }  // namespace
 
 std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_on_disk,
+                                                               TemporaryName naming,
                                                                bool& disk_full) {
   auto file = std::make_unique<PosixReplacement>();
-  if (file->Begin(path_on_disk)) return file;
+  if (file->Begin(path_on_disk, naming)) return file;
   disk_full = file->disk_full();
   return nullptr;
 }

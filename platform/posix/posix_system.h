@@ -27,9 +27,10 @@ class PosixSystem : public System {
   int WaitProcess(ProcessId pid) override;
   void CollectWhenEnded(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
+  std::string TakeProcessOutput(ProcessId pid) override;
   // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
-                                                    bool& disk_full) override;
+                                                    TemporaryName naming, bool& disk_full) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
   // Folders through readdir and stat (folders.cpp).

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -31,12 +33,43 @@ namespace {
 struct Child {
   bool running = true;
   int exit_code = -1;
-  int pidfd = -1;  // readable once the child has ended (-1 on kernels without pidfd_open)
+  int pidfd = -1;      // readable once the child has ended (-1 on kernels without pidfd_open)
+  int output_fd = -1;  // the read end of its captured standard output, non-blocking
+  std::string output;
 };
 std::mutex g_children_mutex;
 std::map<ProcessId, Child> g_children;
 
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// A captured output beyond this is read (so that the child never waits on a full pipe) and
+// dropped.
+constexpr size_t kLongestCapturedOutput = 64 << 10;
+
+// Reads what the child has written so far; its end closes the pipe. The caller holds the mutex.
+void DrainOutput(Child& child) {
+  char buffer[4096];
+  while (child.output_fd >= 0) {
+    const ssize_t n = read(child.output_fd, buffer, sizeof buffer);
+    if (n > 0) {
+      const size_t room =
+          kLongestCapturedOutput - std::min(kLongestCapturedOutput, child.output.size());
+      child.output.append(buffer, std::min(room, static_cast<size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    close(child.output_fd);
+    child.output_fd = -1;
+  }
+}
+
+// Closes what the record holds once nobody asks about the child any more.
+void ForgetChild(Child& child) {
+  if (child.pidfd >= 0) close(child.pidfd);
+  if (child.output_fd >= 0) close(child.output_fd);
+  child.pidfd = child.output_fd = -1;
+}
 
 // Collects the child when it has ended; the caller holds the mutex.
 void PollChild(ProcessId pid, Child& child) {
@@ -195,11 +228,22 @@ ProcessId PosixSystem::StartProcess(const std::vector<std::string>& argv,
   }
   ChildHandles handles;
   if (options.null_standard_handles) handles = {kNullDevice, kNullDevice, kNullDevice};
+  int output[2] = {-1, -1};
+  if (options.capture_output) {
+    if (pipe2(output, O_CLOEXEC) != 0) return 0;
+    fcntl(output[0], F_SETFL, O_NONBLOCK);  // ours only; the child writes as usual
+    handles = {kNullDevice, output[1], kNullDevice};
+  }
   const pid_t pid = SpawnChild(native, handles);
-  if (pid <= 0) return 0;
+  if (output[1] >= 0) close(output[1]);
+  if (pid <= 0) {
+    if (output[0] >= 0) close(output[0]);
+    return 0;
+  }
   std::lock_guard<std::mutex> lock(g_children_mutex);
   Child child;
   child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec
+  child.output_fd = output[0];
   g_children[pid] = child;
   return pid;
 }
@@ -208,28 +252,43 @@ bool PosixSystem::IsProcessIdRunning(ProcessId pid) {
   std::lock_guard<std::mutex> lock(g_children_mutex);
   auto it = g_children.find(pid);
   if (it == g_children.end()) return false;
+  DrainOutput(it->second);
   PollChild(pid, it->second);
   return it->second.running;
 }
 
 bool PosixSystem::WaitProcessFor(ProcessId pid, uint32_t milliseconds) {
-  int pidfd = -1;
+  int pidfd = -1, output_fd = -1;
   {
     std::lock_guard<std::mutex> lock(g_children_mutex);
     auto it = g_children.find(pid);
     if (it == g_children.end()) return true;
+    DrainOutput(it->second);
     PollChild(pid, it->second);
     if (!it->second.running) return true;
     pidfd = it->second.pidfd;
+    output_fd = it->second.output_fd;
   }
   if (pidfd >= 0) {
     // Readable when the child ends, so the wait ends at once rather than at the next look.
-    // One thread uses the processes (the program has one), so the descriptor stays open here.
-    pollfd watch{pidfd, POLLIN, 0};
-    int r;
-    do {
-      r = poll(&watch, 1, static_cast<int>(milliseconds));
-    } while (r < 0 && errno == EINTR);
+    // One thread uses the processes (the program has one), so the descriptors stay open here.
+    // What a captured child writes meanwhile is taken as it comes.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      pollfd watch[2] = {{pidfd, POLLIN, 0}, {output_fd, POLLIN, 0}};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      const int r =
+          poll(watch, output_fd >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0 || watch[0].revents != 0 || output_fd < 0) break;
+      std::lock_guard<std::mutex> lock(g_children_mutex);
+      auto it = g_children.find(pid);
+      if (it == g_children.end()) break;
+      DrainOutput(it->second);
+      output_fd = it->second.output_fd;
+    }
   } else {
     for (uint32_t waited = 0; waited < milliseconds && IsProcessIdRunning(pid); ++waited) {
       usleep(1000);
@@ -248,13 +307,22 @@ bool PosixSystem::KillProcess(ProcessId pid, bool force) {
 }
 
 int PosixSystem::WaitProcess(ProcessId pid) {
+  // A captured child may be waiting for room in its pipe: its output is taken until it ends.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(g_children_mutex);
+      auto it = g_children.find(pid);
+      if (it == g_children.end() || it->second.output_fd < 0) break;
+    }
+    if (WaitProcessFor(pid, 1000)) break;
+  }
   std::unique_lock<std::mutex> lock(g_children_mutex);
   auto it = g_children.find(pid);
   if (it == g_children.end()) return -1;
   Child child = it->second;
   g_children.erase(it);
   lock.unlock();
-  if (child.pidfd >= 0) close(child.pidfd);
+  ForgetChild(child);
   if (!child.running) return child.exit_code;
   int status = 0;
   pid_t r;
@@ -274,7 +342,7 @@ void PosixSystem::CollectWhenEnded(ProcessId pid) {
     child = it->second;
     g_children.erase(it);
   }
-  if (child.pidfd >= 0) close(child.pidfd);
+  ForgetChild(child);
   if (!child.running) return;  // collected already
   // A thread of its own sleeps in the wait until the child ends, however long it runs.
   std::thread([pid] {
@@ -298,6 +366,14 @@ std::vector<ProcessEntry> PosixSystem::ListProcesses() {
   }
   closedir(proc);
   return entries;
+}
+
+std::string PosixSystem::TakeProcessOutput(ProcessId pid) {
+  std::lock_guard<std::mutex> lock(g_children_mutex);
+  auto it = g_children.find(pid);
+  if (it == g_children.end()) return {};
+  DrainOutput(it->second);
+  return std::move(it->second.output);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Converting one file and a folder tree through the whole dialogue, keys typed as a user does,
 // with the real converter (and a stand-in player).
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +16,12 @@
 #include "app/zfformats.h"
 #include "app/zfutils.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/media_tools.h"
 
 namespace zf_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-int Shell(const std::string& command_line) { return std::system(command_line.c_str()); }
 
 class ConvertTest : public AppFixture {
  protected:
@@ -152,6 +152,58 @@ TEST_F(ConvertTest, AFailedConversionSaysSoAndLeavesNoFile) {
   EXPECT_FALSE(fs::exists(out_ + "/falso.mp3"));
 }
 
+TEST_F(ConvertTest, AnOutputFolderRemovedWhileTheUserChoosesIsSaid) {
+  const std::string input = Wav((dir_ / "x.wav").string());
+  Type(input).Enter().Enter();
+  Enter().Enter();
+  Enter().Enter().Enter();
+  Then([&] { fs::remove_all(out_); }).Enter();  // gone before the last answer
+  ConvertFile();
+  EXPECT_TRUE(ScriptDone());
+  const Trace words = Words();
+  const auto failed = std::find(words.begin(), words.end(), "text:Erro na convers\xE3o");
+  ASSERT_NE(failed, words.end());
+  ASSERT_NE(failed + 1, words.end());
+  EXPECT_EQ(*(failed + 1), "text:O diret\xF3rio de destino n\xE3o existe mais.");
+  EXPECT_FALSE(fs::exists(out_));
+}
+
+// A small file system of its own as the output folder, which the conversion fills up.
+class FullDiskTest : public ConvertTest {
+ protected:
+  void SetUp() override {
+    ConvertTest::SetUp();
+    if (IsSkipped()) return;
+    if (mount("tmpfs", out_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      GTEST_SKIP() << "a small file system cannot be mounted here (it needs root)";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) umount2(out_.c_str(), MNT_DETACH);
+    ConvertTest::TearDown();
+  }
+  bool mounted_ = false;
+};
+
+TEST_F(FullDiskTest, ADiskThatFillsUpIsSaidAndTheOlderFileStays) {
+  const std::string input = (dir_ / "longo.wav").string();
+  ASSERT_EQ(
+      Shell("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=5 -ac 2 '" + input + "'"),
+      0);
+  const std::string older = out_ + "/longo.wav";
+  std::ofstream(older) << "an older file";
+  Type(input).Enter().Enter();
+  Enter().Key(platform::VK_DOWN).Enter();  // Áudio, WAV
+  Enter().Enter().Enter().Enter();
+  ConvertFile();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(Said("Erro na convers\xE3o"));
+  EXPECT_TRUE(Said("O disco de destino est\xE1 cheio."));
+  EXPECT_EQ(ReadBytes(older), "an older file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+}
+
 TEST_F(ConvertTest, AFolderTreeMirroredUnderTheOutputFolder) {
   const std::string tree = (dir_ / "musicas").string();
   Wav(tree + "/a.wav");
@@ -197,7 +249,7 @@ TEST_F(ConvertTest, ACancelledFileLeavesNothingAndTheUserChoosesWhetherToGoOn) {
   std::ofstream(converter) << R"(#!/bin/sh
 for last; do :; done
 case "$last" in
-  */a.mp3)
+  */.a.zf-*.mp3)
     trap 'exit 255' TERM
     printf partial > "$last"
     : > "$0.ready"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <span>
@@ -18,6 +19,7 @@
 #include "app/zfutils.h"
 #include "platform/cp1252.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/media_tools.h"
 
 namespace zf_test {
 namespace {
@@ -214,6 +216,54 @@ TEST_F(ConverterMediaTest, HostileNamesConvertAndTouchNothingElse) {
   EXPECT_EQ(Listing(out_), expected);
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists("pwned2"));
+}
+
+// A piece cut from past the end: the converter ends well but writes streams without a frame
+// (a FLAC of headers only, an MP4 without a sample). That is no output: the older file stays.
+TEST_F(ConverterMediaTest, APieceWithNothingInItIsAFailureAndTheOlderFileStays) {
+  for (const auto& [source, format] : {std::pair{"wav", "FLAC"}, std::pair{"mp4", "MP4"}}) {
+    SCOPED_TRACE(format);
+    const std::string output = out_ + "/in." + platform::Cp1252LowerCase(format);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    std::ofstream(output) << "an older piece";
+    ConverterJob job;
+    job.arguments =
+        SplitArguments(media_->path() + "/in." + source, "00:00:05", "00:00:09", format, output);
+    job.output_on_disk = output;
+    RunReport report;
+    EXPECT_EQ(RunConverter(job, &report), RunResult::kFailed);
+    EXPECT_EQ(report.failure, RunFailure::kEmptyResult);
+    EXPECT_EQ(ReadBytes(output), "an older piece");
+    EXPECT_EQ(Listing(out_), std::set<std::string>{fs::path(output).filename().string()});
+  }
+}
+
+TEST_F(ConverterMediaTest, TheDurationIsReadWhereTheFileSaysIt) {
+  const std::optional<double> sound = MediaDurationSeconds(media_->path() + "/in.wav");
+  ASSERT_TRUE(sound.has_value());
+  EXPECT_NEAR(*sound, 0.3, 0.01);
+  const std::string text = (dir_ / "texto.wav").string();
+  std::ofstream(text) << "not a sound";
+  EXPECT_FALSE(MediaDurationSeconds(text).has_value());
+  EXPECT_FALSE(MediaDurationSeconds((dir_ / "nada.wav").string()).has_value());
+}
+
+// The converter's folder and the file are named by their bytes on disk (UTF-8 here), which
+// reach the prober as they are: converted as a shown text they would name nothing.
+TEST_F(ConverterMediaTest, TheProberBesideTheConverterGetsThePathsAsOnDisk) {
+  const fs::path tools = dir_ /
+                         "programas m\xC3\xAD"
+                         "dia";
+  fs::create_directories(tools);
+  fs::create_symlink("/usr/bin/ffmpeg", tools / "ffmpeg");
+  fs::create_symlink("/usr/bin/ffprobe", tools / "ffprobe");
+  FfmpegPath = (tools / "ffmpeg").string();
+  const std::string input = (dir_ / "can\xC3\xA7\xC3\xA3o.wav").string();
+  fs::copy_file(media_->path() + "/in.wav", input);
+  const std::optional<double> seconds = MediaDurationSeconds(input);
+  ASSERT_TRUE(seconds.has_value());
+  EXPECT_NEAR(*seconds, 0.3, 0.01);
 }
 
 TEST_F(ConverterMediaTest, TheOutputMayNotBeTheInputSpelledDifferently) {

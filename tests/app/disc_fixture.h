@@ -54,6 +54,14 @@ class DiscFixture : public AppFixture {
     AppFixture::TearDown();
   }
 
+  // The folder given as the drive, as a user without a drive sets it.
+  void UseFolderDrive(const std::string& disc) {
+    platform::FakeDriveSystem::Drive drive;
+    drive.kind = platform::DriveKind::kFolder;
+    drives.AddName(disc, drive);
+    WriteSettings("UNIDADE=" + disc + "\n");
+  }
+
   platform::FakeDriveSystem drives;
   std::string stage_;  // the built program's install tree
 };

@@ -161,13 +161,6 @@ class VideoDiscTest : public DiscFixture {
     WriteBytes(video / name("VTS_01_0.IFO"), std::string(2048, 'i'));
     return stream;
   }
-  // The folder given as the drive, as a user without a drive sets it.
-  void UseFolderDrive(const fs::path& disc) {
-    platform::FakeDriveSystem::Drive drive;
-    drive.kind = platform::DriveKind::kFolder;
-    drives.AddName(disc.string(), drive);
-    WriteSettings("UNIDADE=" + disc.string() + "\n");
-  }
   bool Said(const std::string& text) const { return Count("text:" + text) > 0; }
   // The format question, by its recording or, without one, by its words.
   bool AskedFormat() const {

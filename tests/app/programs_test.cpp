@@ -90,9 +90,14 @@ TEST_F(ProgramsTest, EveryOperationHasItsVector) {
   EXPECT_EQ(ListenerCommand("http://radio.example/fluxo"),
             (Args{"/usr/bin/ffplay", "-nodisp", "-autoexit", "-loglevel", "quiet",
                   "http://radio.example/fluxo"}));
+  // A file whose streams give not one frame fails the check.
   EXPECT_EQ(MediaCheckCommand("/s/radio.mp3"),
             Joined(converter, {"-i", "/s/radio.mp3", "-map", "0:v?", "-map", "0:a?", "-t", "1",
-                               "-f", "null", "-"}));
+                               "-abort_on", "empty_output", "-f", "null", "-"}));
+  // The prober beside the converter.
+  EXPECT_EQ(DurationProbeCommand("/s/radio.mp3"),
+            (Args{"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                  "default=noprint_wrappers=1:nokey=1", "-i", "/s/radio.mp3"}));
 }
 
 TEST_F(ProgramsTest, FilesAreAbsoluteSoThatNoNameReadsAsAnOption) {

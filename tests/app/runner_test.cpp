@@ -1,23 +1,30 @@
 // The converter's runner and the player on stand-in children (small scripts named ffmpeg and
 // ffplay): success, a failing exit, cancelling, the progress keys, the tick's period, another
-// process of the same name left alone, and the program's end stopping what it started.
+// process of the same name left alone, and the program's end stopping what it started; every
+// job that makes a file leaving an older one of that name as it was until the new one is whole.
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/zfcfg.h"
+#include "app/zfconvert.h"
+#include "app/zfdvdconv.h"
+#include "app/zfformats.h"
 #include "app/zfrunner.h"
+#include "app/zfsplit.h"
 #include "app/zfutils.h"
 #include "app/zfvars.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_system.h"
 #include "platform/window.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/disc_fixture.h"
 
 namespace zf_test {
 namespace {
@@ -25,16 +32,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The stand-in converter: its last argument is the output. $MODE (from the script's folder)
-// chooses what it does; a file "release" in its folder ends a waiting one.
-constexpr char kStandIn[] = R"(#!/bin/sh
+// chooses what it does; a file "release" in its folder ends a waiting one. Asked to check a file
+// (its output "-"), it finds media in what a run converted or had written when cut short.
+constexpr char kStandIn[] = R"sh(#!/bin/sh
 here=$(dirname "$0")
 for last; do :; done
+if [ "$last" = "-" ]; then
+  while [ $# -gt 1 ]; do [ "$1" = "-i" ] && in=$2; shift; done
+  case "$(head -c 7 "$in")" in convert|partial) exit 0 ;; esac
+  exit 1
+fi
 mode=$(cat "$here/mode")
 printf '%s\n' "$@" > "$here/argv"
 case "$mode" in
   ok) printf 'converted' > "$last"; exit 0 ;;
   fail) printf 'broken' > "$last"; exit 1 ;;
+  cut) printf 'partial' > "$last"; exit 1 ;;
   empty) : > "$last"; exit 0 ;;
+  nomedia) printf 'noise' > "$last"; exit 0 ;;
   nooutput) exit 0 ;;
   wait)
     trap 'printf " ended" >> "$last"; echo term > "$here/signal"; exit 255' TERM
@@ -53,19 +68,21 @@ case "$mode" in
     exit 0 ;;
 esac
 exit 3
-)";
+)sh";
 
-class RunnerTest : public AppFixture {
+class RunnerTest : public DiscFixture {
  protected:
   void SetUp() override {
-    AppFixture::SetUp();
+    DiscFixture::SetUp();
     tools_ = (dir_ / "tools").string();
     fs::create_directories(tools_);
     WriteScript(tools_ + "/ffmpeg");
     WriteScript(tools_ + "/ffplay");
     FfmpegPath = tools_ + "/ffmpeg";
     FfplayPath = tools_ + "/ffplay";
-    output_ = (dir_ / "saida.mp3").string();
+    out_ = (dir_ / "saida").string();
+    fs::create_directories(out_);
+    output_ = out_ + "/saida.mp3";
     TickWhileWaiting = false;
   }
   void TearDown() override {
@@ -109,16 +126,28 @@ class RunnerTest : public AppFixture {
     } joiner{helper};
     run();
   }
-  RunResult RunActingWhenReady(const ConverterJob& job, const std::function<void()>& action) {
+  RunResult RunActingWhenReady(const ConverterJob& job, const std::function<void()>& action,
+                               RunReport* report = nullptr) {
     RunResult result = RunResult::kFailed;
-    DoActingWhenReady([&] { result = RunConverter(job); }, action);
+    DoActingWhenReady([&] { result = RunConverter(job, report); }, action);
     return result;
   }
-  RunResult RunTypingWhenReady(const ConverterJob& job, const std::string& keys) {
-    return RunActingWhenReady(job, [&] { Keys(keys); });
+  RunResult RunTypingWhenReady(const ConverterJob& job, const std::string& keys,
+                               RunReport* report = nullptr) {
+    return RunActingWhenReady(
+        job, [&] { Keys(keys); }, report);
   }
+  // The names in the output folder: a temporary file left behind shows here.
+  std::set<std::string> OutputNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  bool Said(const std::string& text) const { return Count("text:" + text) > 0; }
 
-  std::string tools_, output_;
+  std::string tools_, out_, output_;
 };
 
 TEST_F(RunnerTest, SuccessNeedsStatusZeroAndAFileWithSomethingInIt) {
@@ -139,16 +168,76 @@ TEST_F(RunnerTest, SuccessNeedsStatusZeroAndAFileWithSomethingInIt) {
     EXPECT_EQ(RunConverter(Job()), c.result);
     EXPECT_EQ(fs::exists(output_), c.output_left);
   }
-  // The converter is told to read no keys, say no banner and overwrite.
-  EXPECT_EQ(Read(tools_ + "/argv"), "-nostdin\n-hide_banner\n-loglevel\nerror\n-y\n-i\n" +
-                                        (dir_ / "entrada.wav").string() + "\n" + output_ + "\n");
+  // The converter is told to read no keys, say no banner and overwrite, and writes a hidden
+  // file beside the output with the output's extension (so the same format).
+  const std::string argv = Read(tools_ + "/argv");
+  const std::string start =
+      "-nostdin\n-hide_banner\n-loglevel\nerror\n-y\n-i\n" + (dir_ / "entrada.wav").string() + "\n";
+  ASSERT_EQ(argv.substr(0, start.size()), start);
+  const fs::path written = argv.substr(start.size(), argv.size() - start.size() - 1);
+  EXPECT_EQ(written.parent_path(), out_);
+  EXPECT_EQ(written.filename().string().substr(0, 10), ".saida.zf-");
+  EXPECT_EQ(written.extension(), ".mp3");
 }
 
-TEST_F(RunnerTest, AFailedRunKeepsAnOutputThatWasThereBefore) {
-  std::ofstream(output_) << "old";
-  Mode("fail");
-  EXPECT_EQ(RunConverter(Job()), RunResult::kFailed);
-  EXPECT_EQ(Read(output_), "broken");  // not ours to delete
+TEST_F(RunnerTest, ANameAsLongAsTheSystemTakesStillConverts) {
+  // 255 bytes, the most a name may have: the temporary beside it keeps less of it.
+  output_ = out_ + "/" + std::string(251, 'a') + ".mp3";
+  Mode("ok");
+  EXPECT_EQ(RunConverter(Job()), RunResult::kSucceeded);
+  EXPECT_EQ(Read(output_), "converted");
+  EXPECT_EQ(OutputNames().size(), 1u);
+}
+
+// Every way a run ends, over an older file of the output's name: only a run that ended well
+// with media replaces it, a capture also with the media it holds when cut short; otherwise
+// the older file stays byte for byte. No temporary file is left beside it.
+TEST_F(RunnerTest, AnOlderOutputStaysAsItWasUntilAWholeOneReplacesIt) {
+  const struct {
+    const char* mode;
+    bool cancel;   // ESC and S once the converter is under way
+    bool capture;  // keeps what it has when cut short
+    RunResult result;
+    RunFailure failure;
+    const char* left;
+  } cases[] = {
+      {"ok", false, false, RunResult::kSucceeded, RunFailure::kNone, "converted"},
+      {"fail", false, false, RunResult::kFailed, RunFailure::kConverter, "old"},
+      {"cut", false, false, RunResult::kFailed, RunFailure::kConverter, "old"},
+      {"empty", false, false, RunResult::kFailed, RunFailure::kEmptyResult, "old"},
+      {"nomedia", false, false, RunResult::kFailed, RunFailure::kEmptyResult, "old"},
+      {"wait", true, false, RunResult::kCancelled, RunFailure::kNone, "old"},
+      {"fail", false, true, RunResult::kFailed, RunFailure::kConverter, "old"},
+      {"cut", false, true, RunResult::kFailed, RunFailure::kConverter, "partial"},
+      {"wait", true, true, RunResult::kCancelled, RunFailure::kNone, "partial ended"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.capture ? " capture" : ""));
+    std::ofstream(output_) << "old";
+    Mode(c.mode);
+    ConverterJob job = Job();
+    job.keep_partial_output = c.capture;
+    RunReport report;
+    const RunResult result =
+        c.cancel ? RunTypingWhenReady(job, "\x1bS", &report) : RunConverter(job, &report);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(report.failure, c.failure);
+    EXPECT_EQ(Read(output_), c.left);
+    EXPECT_EQ(report.output_placed, std::string(c.left) != "old");
+    EXPECT_EQ(OutputNames(), std::set<std::string>{"saida.mp3"});
+  }
+}
+
+TEST_F(RunnerTest, AnOutputFolderThatIsGoneIsSaidAndNothingStarts) {
+  fs::remove_all(out_);
+  Mode("ok");
+  RunReport report;
+  EXPECT_EQ(RunConverter(Job(), &report), RunResult::kFailed);
+  EXPECT_EQ(report.failure, RunFailure::kFolderGone);
+  EXPECT_FALSE(fs::exists(tools_ + "/argv"));
+  ClearConsole();
+  SayRunFailure(report.failure);
+  EXPECT_EQ(ws.RowText(0), "O diret\xF3rio de destino n\xE3o existe mais.");
 }
 
 TEST_F(RunnerTest, CancelAsksTheConverterToFinishThenDeletesWhatThisRunMade) {
@@ -159,17 +248,10 @@ TEST_F(RunnerTest, CancelAsksTheConverterToFinishThenDeletesWhatThisRunMade) {
   EXPECT_EQ(ws.RowText(2), "Confirma o cancelamento da opera\xE7\xE3o atual?");
   EXPECT_EQ(ws.RowText(3), "Opera\xE7\xE3o cancelada.");
 
-  // An output that existed before the run is left (with what the converter made of it).
-  std::ofstream(output_) << "old";
-  fs::remove(tools_ + "/signal");
-  EXPECT_EQ(RunTypingWhenReady(Job(), "\x1bs"), RunResult::kCancelled);
-  EXPECT_EQ(Read(output_), "partial ended");
-
   // A capture keeps what it has written.
-  fs::remove(output_);
   ConverterJob capture = Job();
   capture.keep_partial_output = true;
-  EXPECT_EQ(RunTypingWhenReady(capture, "\x1bS"), RunResult::kCancelled);
+  EXPECT_EQ(RunTypingWhenReady(capture, "\x1bs"), RunResult::kCancelled);
   EXPECT_EQ(Read(output_), "partial ended");
 }
 
@@ -281,15 +363,162 @@ TEST_F(RunnerTest, AnotherProcessOfTheSameNameIsNeitherWaitedForNorStopped) {
   EXPECT_EQ(platform::WaitProcess(other), 0);
 }
 
-TEST_F(RunnerTest, ClosingTheWindowStopsTheConverterAndRemovesItsPartialFile) {
+TEST_F(RunnerTest, ClosingTheWindowStopsTheConverterThenRemovesItsTemporaryFile) {
+  std::ofstream(output_) << "old";
   Mode("wait");
   ClearConsole();  // the window exists
+  ConverterJob capture = Job();
+  capture.keep_partial_output = true;  // not even a capture keeps a part when the program ends
   EXPECT_THROW(
-      RunActingWhenReady(Job(), [&] { ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0); }),
+      RunActingWhenReady(capture, [&] { ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0); }),
+      platform::HaltRequested);
+  // Asked to end, the converter appends to its file as it goes: had the file been removed before
+  // the converter was gone, that would have made it again.
+  EXPECT_EQ(Read(tools_ + "/signal"), "term\n");
+  EXPECT_EQ(Read(output_), "old");
+  EXPECT_EQ(OutputNames(), std::set<std::string>{"saida.mp3"});
+}
+
+// Every job that makes a file with the converter, over an older file of its output's name:
+// the older file stays byte for byte until a whole new one replaces it, success is said only
+// then, and no temporary file is left in the output folder.
+class EveryJobTest : public RunnerTest {
+ protected:
+  struct JobCase {
+    const char* job;
+    std::function<void()> keys;
+    std::function<void()> run;
+    std::set<std::string> names;  // the output folder afterwards, the output first
+    const char* success;          // said only when the output is in place
+    const char* failure;          // said when the converter fails
+    bool capture;                 // a capture keeps what it has when cancelled
+  };
+  void SetUp() override {
+    RunnerTest::SetUp();
+    input_ = (dir_ / "entrada.wav").string();
+    std::ofstream(input_) << "sound";
+    const fs::path disc = dir_ / "FILME";
+    fs::create_directories(disc / "VIDEO_TS");
+    std::ofstream(disc / "VIDEO_TS" / "VTS_01_1.VOB") << "title";
+    UseFolderDrive(disc);
+    StoreOutputFolder(out_);
+    AudioOptions = AudioOptionTexts{};
+  }
+  std::vector<JobCase> Jobs() {
+    const auto options = [this] { Enter().Enter().Enter().Enter(); };
+    return {
+        {"C",
+         [=, this] {
+           Type(input_).Enter().Enter();
+           Enter().Enter();  // Áudio, MP3
+           options();
+         },
+         ConvertFile,
+         {"entrada.mp3"},
+         "Convers\xE3o conclu\xED"
+         "da com sucesso.",
+         "Erro na convers\xE3o",
+         false},
+        {"S",
+         [=, this] {
+           Type(input_).Enter().Type("00:00:00").Enter().Type("00:00:01").Enter();
+           Enter().Enter();
+           options();
+         },
+         SplitFile,
+         {"entrada.mp3"},
+         "Opera\xE7\xE3o foi conclu\xED"
+         "da.",
+         "Erro na divis\xE3o.",
+         false},
+        {"R",
+         [this] {
+           Type("http://radio.example/fluxo").Enter().Type("entrada").Enter();
+           Enter().Enter();
+           Type("n");  // not listening
+         },
+         CaptureStream,
+         {"entrada.mp3"},
+         "Streaming capturado com sucesso.",
+         "Erro na captura.",
+         true},
+        {"F",
+         [=, this] {
+           Enter().Enter();
+           options();
+           Enter();  // the disc's name
+         },
+         ConvertVideoDisc,
+         {"FILME.MP3", "FILME.VOB"},
+         nullptr,
+         "Erro na convers\xE3o do disco.",
+         false},
+    };
+  }
+  // A fresh output folder holding only an older file of the job's output name.
+  std::string OlderOutput(const JobCase& job) {
+    const std::string output = out_ + "/" + *job.names.begin();
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    std::ofstream(output) << "old";
+    return output;
+  }
+
+  std::string input_;
+};
+
+TEST_F(EveryJobTest, AnOlderFileStaysAsItWasUntilTheOutputIsWhole) {
+  for (const JobCase& job : Jobs()) {
+    for (const char* way : {"ok", "fail", "cancel"}) {
+      SCOPED_TRACE(std::string(job.job) + " " + way);
+      const std::string output = OlderOutput(job);
+      ClearTrace();
+      const bool cancel = std::string(way) == "cancel";
+      Mode(cancel ? "wait" : way);
+      job.keys();
+      if (std::string(job.job) == "C" && std::string(way) == "ok") Type("n");  // not played
+      if (cancel) {
+        DoActingWhenReady(job.run, [&] { Keys("\x1bS"); });
+      } else {
+        job.run();
+      }
+      const bool replaced = std::string(way) == "ok" || (cancel && job.capture);
+      EXPECT_EQ(Read(output), replaced ? (cancel ? "partial ended" : "converted") : "old");
+      EXPECT_EQ(OutputNames(), job.names);
+      if (job.success != nullptr) {
+        EXPECT_EQ(Said(job.success), replaced);
+      }
+      if (cancel) {
+        EXPECT_TRUE(Said("Opera\xE7\xE3o cancelada."));
+      } else {
+        EXPECT_EQ(Said(job.failure), std::string(way) == "fail");
+      }
+    }
+  }
+}
+
+// The window closed while the converter writes ends the program: the converter is stopped,
+// then its temporary file removed; the older file is untouched, even by a capture. The program
+// ends once per test, so each job has a test of its own.
+class EveryJobClosedTest : public EveryJobTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EveryJobClosedTest, ClosingTheWindowLeavesTheOlderFileAsItWas) {
+  const JobCase job = Jobs().at(GetParam());
+  const std::string output = OlderOutput(job);
+  Mode("wait");
+  job.keys();
+  EXPECT_THROW(
+      DoActingWhenReady(job.run, [&] { ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0); }),
       platform::HaltRequested);
   EXPECT_EQ(Read(tools_ + "/signal"), "term\n");
-  EXPECT_FALSE(fs::exists(output_));
+  EXPECT_EQ(Read(output), "old");
+  EXPECT_EQ(OutputNames(), job.names);
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EveryJobClosedTest, ::testing::Range<size_t>(0, 4),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(1, "CSRF"[info.param]);
+                         });
 
 TEST_F(RunnerTest, ThePlayerEndsByItselfOrOnEsc) {
   // The player here is the same stand-in: "ok" ends at once, "wait" until stopped.

@@ -267,7 +267,7 @@ TEST_F(SplitCaptureTest, OneSecondCutOutOfALongerFile) {
 }
 
 TEST_F(SplitCaptureTest, TimesThatAreRefusedStartNothing) {
-  const std::string input = Tone((dir_ / "tom.wav").string(), 1);
+  const std::string input = Tone((dir_ / "tom.wav").string(), 10);
   const struct {
     const char* start;
     const char* end;  // nullptr: not asked
@@ -282,6 +282,13 @@ TEST_F(SplitCaptureTest, TimesThatAreRefusedStartNothing) {
       {"00:00:02", "00:00:02",
        "O tempo final deve ser maior que o tempo de in\xED"
        "cio."},
+      // At or past the file's end: nothing to cut, said before the end is even asked.
+      {"00:00:10", nullptr,
+       "O tempo de in\xED"
+       "cio deve ser anterior ao fim do arquivo, que dura 00:00:10."},
+      {"01:00:00", nullptr,
+       "O tempo de in\xED"
+       "cio deve ser anterior ao fim do arquivo, que dura 00:00:10."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " " + (c.end ? c.end : ""));
@@ -340,6 +347,7 @@ TEST_F(SplitCaptureTest, ACaptureEndedWithEscAndSPlaysAndOnlyOurListenerIsStoppe
   const std::string capture = out_ +
                               "/r\xC3\xA1"
                               "dio.m4a";
+  std::ofstream(capture) << "an older capture";  // replaced once the new one is whole
   Type(server.address()).Enter();
   Type(
       "r\xE1"
@@ -361,6 +369,7 @@ TEST_F(SplitCaptureTest, ACaptureEndedWithEscAndSPlaysAndOnlyOurListenerIsStoppe
   EXPECT_TRUE(Said("Streaming capturado com sucesso."));
   EXPECT_GT(ProbeDuration(capture), 0.5);
   EXPECT_EQ(ProbeLine("-show_entries stream=codec_type -of csv=p=0", capture), "audio");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
   // The listener was ours, given the address alone, and asked to end.
   EXPECT_EQ(ReadBytes((dir_ / "player/argv").string()),
             "-nodisp\n-autoexit\n-loglevel\nquiet\n" + server.address() + "\n");

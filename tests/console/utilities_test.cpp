@@ -328,6 +328,41 @@ TEST_F(ProcessTest, StandardHandlesOnNullAndNothingInherited) {
   platform::WaitProcess(pid);
 }
 
+TEST_F(ProcessTest, ACapturedOutputIsTakenAsItComesAndKeptUpToItsLimit) {
+  platform::ProcessOptions options;
+  options.capture_output = true;
+  // Its error is not part of it.
+  platform::ProcessId pid =
+      platform::StartProcess({"/bin/sh", "-c", "echo 12.5; echo erro >&2"}, options);
+  ASSERT_NE(pid, 0);
+  while (!platform::WaitProcessFor(pid, 100)) {
+  }
+  EXPECT_EQ(platform::TakeProcessOutput(pid), "12.5\n");
+  EXPECT_EQ(platform::WaitProcess(pid), 0);
+  // Far more than a pipe holds: the child is never left waiting for room, and the first
+  // 64 KiB are kept. WaitProcess alone takes it to its end too.
+  for (const bool wait_only : {false, true}) {
+    SCOPED_TRACE(wait_only);
+    pid = platform::StartProcess({"/bin/sh", "-c", "head -c 1000000 /dev/zero"}, options);
+    ASSERT_NE(pid, 0);
+    if (!wait_only) {
+      while (!platform::WaitProcessFor(pid, 100)) {
+      }
+      EXPECT_EQ(platform::TakeProcessOutput(pid), std::string(64 << 10, '\0'));
+    }
+    EXPECT_EQ(platform::WaitProcess(pid), 0);
+  }
+  // Without the option nothing is kept.
+  platform::ProcessOptions quiet;
+  quiet.null_standard_handles = true;
+  pid = platform::StartProcess({"/bin/sh", "-c", "echo 1"}, quiet);
+  ASSERT_NE(pid, 0);
+  while (!platform::WaitProcessFor(pid, 100)) {
+  }
+  EXPECT_EQ(platform::TakeProcessOutput(pid), "");
+  EXPECT_EQ(platform::WaitProcess(pid), 0);
+}
+
 // Children of ours running `program`, each with its state: running, or ended and not yet
 // collected ("Z", a zombie).
 std::map<int, std::string> ChildrenRunning(const std::string& program) {
