@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "console/kxcrt.h"
 #include "console/mftdirs.h"
 #include "platform/cp1252.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "speech/dialogs/kxedit.h"
 #include "speech/dialogs/kxfilechooser.h"
@@ -53,6 +55,48 @@ void AnnounceConverted(const std::string& shown_name, const std::string& output_
   }
   WriteLineAndSpeak("Reproduzindo; para parar, pressione ESC.");
   PlayMediaFile(output_on_disk);
+}
+
+// What became of the files of a folder conversion.
+struct FolderRun {
+  size_t converted = 0;
+  size_t failed = 0;
+  size_t cancelled = 0;
+  size_t not_tried = 0;  // after a failure of the output's place
+  RunFailure stopped_by = RunFailure::kNone;
+  std::vector<std::string> left_out;  // shown names of files whose output this run had made
+};
+
+// "1 arquivo" or "<n> arquivos".
+std::string FileCount(size_t n) { return std::to_string(n) + (n == 1 ? " arquivo" : " arquivos"); }
+
+// The folder conversion's closing lines: success only when every file found was converted;
+// then how many were, and what became of the others.
+void SayFolderRun(const FolderRun& run, size_t found) {
+  if (run.converted == found) WriteLineAndSpeak("Convers\xE3o bem sucedida!");
+  WriteLineAndSpeak(std::to_string(run.converted) + " arquivos foram convertidos e salvos em \"" +
+                    OutputFolder() + "\".");
+  if (run.failed > 0) WriteLineAndSpeak("Erro na convers\xE3o de " + FileCount(run.failed) + ".");
+  SayRunFailure(run.stopped_by);
+  if (run.not_tried > 0) {
+    WriteLineAndSpeak("A convers\xE3o foi interrompida; " + FileCount(run.not_tried) +
+                      (run.not_tried == 1 ? " ficou" : " ficaram") + " sem converter.");
+  }
+  if (run.cancelled > 0) {
+    WriteLineAndSpeak(FileCount(run.cancelled) +
+                      (run.cancelled == 1 ? " foi cancelado." : " foram cancelados."));
+  }
+  if (!run.left_out.empty()) {
+    std::string names;
+    for (const std::string& name : run.left_out) names += (names.empty() ? "" : ", ") + name;
+    const bool one = run.left_out.size() == 1;
+    WriteLineAndSpeak(FileCount(run.left_out.size()) +
+                      (one ? " foi deixado de lado, pois seu nome de sa\xED"
+                             "da j\xE1 foi usado por outro: "
+                           : " foram deixados de lado, pois seus nomes de sa\xED"
+                             "da j\xE1 foram usados por outros: ") +
+                      names + ".");
+  }
 }
 
 }  // namespace
@@ -157,9 +201,13 @@ void ConvertFolder() {
     WriteLineAndSpeak("Diret\xF3rio vazio. Sinto muito.");
     return;
   }
+  // A hidden temporary a killed conversion left behind is no file of the user's.
   std::vector<const ListedFile*> matching;
   for (const ListedFile& file : files) {
-    if (HasFormatExtension(file.path_on_disk, source)) matching.push_back(&file);
+    if (HasFormatExtension(file.path_on_disk, source) &&
+        !platform::IsHiddenTemporaryName(fs::path(file.path_on_disk).filename().string())) {
+      matching.push_back(&file);
+    }
   }
   ShowHeader();
   if (matching.empty()) {
@@ -186,8 +234,10 @@ void ConvertFolder() {
   SayMessage("ZFOKCONV");
   const std::string extension = platform::Cp1252LowerCase(target);
   const std::string output_folder = OutputFolderOnDisk();
-  size_t converted = 0;
-  for (const ListedFile* file : matching) {
+  FolderRun run;
+  std::set<std::string> made;  // the outputs this run put in place, never replaced by it
+  for (size_t next = 0; next < matching.size(); ++next) {
+    const ListedFile* file = matching[next];
     PlayClick();
     const std::string mirrored = MirroredFolder(output_folder, file->path_on_disk);
     fs::create_directories(mirrored, ec);
@@ -198,21 +248,35 @@ void ConvertFolder() {
     const std::string stem = StripExtension(fs::path(file->path_on_disk).filename().string());
     const std::string output = mirrored + "/" + stem + "." + extension;
     if (RefuseSameFile(file->path_on_disk, output)) continue;
+    if (made.count(output) != 0) {
+      run.left_out.push_back(ExtractAfterLastBackslash(file->path));
+      continue;
+    }
     ConverterJob job;
     job.arguments = ConversionArguments(file->path_on_disk, target, output);
     job.output_on_disk = output;
     job.progress_file_on_disk = file->path_on_disk;
     job.progress_name = ExtractAfterLastBackslash(file->path);
-    const RunResult result = RunConverter(job);
-    if (result == RunResult::kSucceeded) ++converted;
-    if (result == RunResult::kCancelled) {
+    RunReport report;
+    const RunResult result = RunConverter(job, &report);
+    if (result == RunResult::kSucceeded) {
+      ++run.converted;
+      made.insert(output);
+    } else if (result == RunResult::kFailed) {
+      ++run.failed;
+      // A full disk, a folder gone or one that may not be written fails every later file too.
+      if (IsOutputPlaceFailure(report.failure)) {
+        run.stopped_by = report.failure;
+        run.not_tried = matching.size() - next - 1;
+        break;
+      }
+    } else {
+      ++run.cancelled;
       SayMessage("ZFOPINT");
       SayMessage("ZFDESCAN");
       if (platform::UpperAscii(static_cast<char>(WaitForKeySpoken())) == 'S') return;
     }
   }
   ShowHeader();
-  WriteLineAndSpeak("Convers\xE3o bem sucedida!");
-  WriteLineAndSpeak(std::to_string(converted) + " arquivos foram convertidos e salvos em \"" +
-                    OutputFolder() + "\".");
+  SayFolderRun(run, matching.size());
 }

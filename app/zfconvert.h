@@ -11,8 +11,11 @@ void ConvertFile();
 
 // The whole dialogue of key D: the folder, the source and target formats (and audio options),
 // then every file of the source format below the folder converted into the same folders under
-// the output folder (the output folder followed by the file's own folder path); says how many
-// were converted. The current folder is left as it was.
+// the output folder (the output folder followed by the file's own folder path). An output this
+// run already made is never replaced: the later file of that output name is left out. A failure
+// of the output's place (a full disk, a folder gone or not writable) ends the run. Says how many
+// were converted, and how many failed (with that cause), were cancelled or left out (by name);
+// success only when every file was converted. The current folder is left as it was.
 void ConvertFolder();
 
 // Whether a file name has the format's extension (any letter case); RealMedia files (.rm) count

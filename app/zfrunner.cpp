@@ -38,9 +38,10 @@ struct Started {
 std::vector<Started> g_started;
 bool g_end_handler_added = false;
 
-// A free room below this on the output's disk after a failed run means the disk filled up (the
-// converter writes until the system refuses; a block or two may stay free).
-constexpr uintmax_t kRoomOfAFullDisk = 1 << 20;
+// Less room than this for a new file in the output's folder after a run means the disk (or the
+// user's quota) refused the converter: it writes at most 32 KiB at once, and what the system
+// refused stays free. The room of a disk that took the whole output is seldom that small.
+constexpr uint64_t kRoomOfAFullDisk = 64 << 10;
 
 // Asks the program to end, forces it after the grace steps and collects it. While the
 // application ends, no message may be dispatched any more.
@@ -115,15 +116,22 @@ int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr
   return status;
 }
 
-// Why the run writing `output_on_disk` failed, looked at before its temporary is removed (it
-// holds the room it took): its folder gone, its disk full, else `otherwise`.
+// What keeps the output's place from taking `output_on_disk`, looked at before a temporary is
+// removed (it holds the room it took): its folder gone, its disk full, no right to write
+// there; else `otherwise`.
 RunFailure FailureCause(const std::string& output_on_disk, RunFailure otherwise) {
   fs::path folder = fs::path(output_on_disk).parent_path();
   if (folder.empty()) folder = ".";
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return RunFailure::kFolderGone;
-  const fs::space_info space = fs::space(folder, ec);
-  if (!ec && space.available < kRoomOfAFullDisk) return RunFailure::kDiskFull;
+  switch (platform::FolderWriteProblem(folder.string(), kRoomOfAFullDisk)) {
+    case platform::WriteProblem::kFolderGone:
+      return RunFailure::kFolderGone;
+    case platform::WriteProblem::kNoRoom:
+      return RunFailure::kDiskFull;
+    case platform::WriteProblem::kNoPermission:
+      return RunFailure::kNoPermission;
+    case platform::WriteProblem::kNone:
+      break;
+  }
   return otherwise;
 }
 
@@ -137,11 +145,14 @@ bool WriteInstead(std::vector<std::string>& argv, const std::string& output_on_d
   return true;
 }
 
-// Puts the finished temporary under the output's name when it holds media; else removes it.
-bool PlaceOutput(platform::ReplacementFile& output) {
-  if (IsReadableMedia(output.temporary_path()) && output.Commit(false)) return true;
+// A capture cut short by the user: what it wrote goes under the output's name when it holds
+// media, unless the output's place had already stopped it (a converter may go on after its
+// writes are refused); else the temporary is removed.
+void PlaceCapture(const ConverterJob& job, platform::ReplacementFile& output, RunReport& said) {
+  said.failure = FailureCause(job.output_on_disk, RunFailure::kNone);
+  said.output_placed = said.failure == RunFailure::kNone &&
+                       IsReadableMedia(output.temporary_path()) && output.Commit(false);
   output.Abandon();
-  return false;
 }
 
 void ReportProgress(const ConverterJob& job) {
@@ -176,9 +187,10 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
   const bool has_output = !job.output_on_disk.empty();
   platform::ReplacementFile output;
   if (has_output) {
-    // A folder removed while the user was choosing is said before anything starts.
+    // A folder removed while the user was choosing, or a disk already full, is said before
+    // anything starts.
     const RunFailure cause = FailureCause(job.output_on_disk, RunFailure::kNone);
-    if (cause == RunFailure::kFolderGone) return failed(cause);
+    if (cause != RunFailure::kNone) return failed(cause);
     if (!output.BeginOnDisk(job.output_on_disk, platform::TemporaryName::kHiddenKeepingExtension)) {
       return failed(output.disk_full() ? RunFailure::kDiskFull
                                        : FailureCause(job.output_on_disk, RunFailure::kConverter));
@@ -207,7 +219,7 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
         WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");
         // Asked to end, the converter finishes what it has written, which a capture keeps.
         StopProgram(pid);
-        if (has_output && job.keep_partial_output) said.output_placed = PlaceOutput(output);
+        if (has_output && job.keep_partial_output) PlaceCapture(job, output, said);
         return RunResult::kCancelled;
       }
     } else {
@@ -222,16 +234,29 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
   const int status = platform::WaitProcess(pid);
   Untrack(pid);
   if (!has_output) return status == 0 ? RunResult::kSucceeded : failed(RunFailure::kConverter);
-  const bool readable =
-      (status == 0 || job.keep_partial_output) && IsReadableMedia(output.temporary_path());
+  // Whether the output's place stopped the converter is asked whatever its status, while the
+  // temporary still holds the room it took: the converter may end with status 0 though the
+  // disk refused part of what it wrote, and a capture's ends with another when its stream
+  // breaks, which keeps what was captured.
+  const RunFailure place = FailureCause(job.output_on_disk, RunFailure::kNone);
+  const bool readable = place == RunFailure::kNone && (status == 0 || job.keep_partial_output) &&
+                        IsReadableMedia(output.temporary_path());
   said.output_placed = readable && output.Commit(false);
-  if (status == 0 && said.output_placed) return RunResult::kSucceeded;
-  // Told before the temporary goes, while it still holds the room it took.
-  const RunFailure cause =
-      FailureCause(job.output_on_disk,
-                   status == 0 && !readable ? RunFailure::kEmptyResult : RunFailure::kConverter);
+  if (said.output_placed) {
+    return status == 0 ? RunResult::kSucceeded : failed(RunFailure::kConverter);
+  }
+  RunFailure cause = place;
+  if (cause == RunFailure::kNone) {
+    cause = FailureCause(job.output_on_disk, status == 0 && !readable ? RunFailure::kEmptyResult
+                                                                      : RunFailure::kConverter);
+  }
   output.Abandon();
   return failed(cause);
+}
+
+bool IsOutputPlaceFailure(RunFailure failure) {
+  return failure == RunFailure::kFolderGone || failure == RunFailure::kDiskFull ||
+         failure == RunFailure::kNoPermission;
 }
 
 void SayRunFailure(RunFailure failure) {
@@ -241,6 +266,9 @@ void SayRunFailure(RunFailure failure) {
       break;
     case RunFailure::kDiskFull:
       WriteLineAndSpeak("O disco de destino est\xE1 cheio.");
+      break;
+    case RunFailure::kNoPermission:
+      WriteLineAndSpeak("Sem permiss\xE3o para gravar no diret\xF3rio de destino.");
       break;
     case RunFailure::kEmptyResult:
       WriteLineAndSpeak("O resultado ficou vazio; nenhum arquivo foi gravado.");

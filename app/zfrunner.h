@@ -24,11 +24,16 @@ enum class RunResult {
 // Why a run failed, for the line said after its failure message.
 enum class RunFailure {
   kNone,
-  kConverter,    // the converter could not start or failed
-  kFolderGone,   // the output's folder does not exist (any more)
-  kDiskFull,     // the output's disk has no room left
-  kEmptyResult,  // the converter ended well but what it wrote holds no media
+  kConverter,     // the converter could not start or failed (a capture: its stream broke)
+  kFolderGone,    // the output's folder does not exist (any more)
+  kDiskFull,      // the output's disk, or the user's quota, has no room left
+  kNoPermission,  // the user may not write in the output's folder
+  kEmptyResult,   // the converter ended well but what it wrote holds no media
 };
+
+// Whether the failure lies in the output's place (its folder or disk), which every later run
+// into it would meet too.
+bool IsOutputPlaceFailure(RunFailure failure);
 
 // What a run left, for the lines said after it.
 struct RunReport {
@@ -47,8 +52,9 @@ struct ConverterJob {
   // stays as it was; a cancelled, failed or interrupted run (the program ending) removes the
   // temporary once the converter has ended. Empty: no output is checked.
   std::string output_on_disk;
-  // A capture: what it wrote before a cancel or a failure is put in place too, when it is media
-  // the converter reads back.
+  // A capture: what it wrote before a cancel, or before its stream ended or broke, is put in
+  // place too, when it is media the converter reads back; never what it wrote before the
+  // output's folder or disk stopped it.
   bool keep_partial_output = false;
   // The file whose size ENTER reports, on disk, and its name in that report; with an empty
   // progress_file_on_disk ENTER does nothing.
@@ -60,8 +66,9 @@ struct ConverterJob {
 // became of the output and why it failed go to `report` when given.
 RunResult RunConverter(const ConverterJob& job, RunReport* report = nullptr);
 
-// The line that says why a run failed (the folder is gone, the disk is full, the result is
-// empty), said after the operation's own failure message; nothing for a converter failure.
+// The line that says why a run failed (the folder is gone, the disk is full, the folder may
+// not be written, the result is empty), said after the operation's own failure message;
+// nothing for a converter failure.
 void SayRunFailure(RunFailure failure);
 
 // Plays the file and returns when the player has ended: at the end of the media, or when the

@@ -129,6 +129,7 @@ void SplitFile() {
   job.output_on_disk = output_on_disk;
   RunReport report;
   const RunResult result = RunConverter(job, &report);
+  if (result == RunResult::kCancelled) return;  // "Operação cancelada." has been said
   if (result != RunResult::kSucceeded) {
     WriteLineAndSpeak("Erro na divis\xE3o.");
     SayRunFailure(report.failure);
@@ -191,7 +192,8 @@ void CaptureStream() {
   ConverterJob job;
   job.arguments = CaptureArguments(address_on_disk, format, capture_on_disk);
   job.output_on_disk = capture_on_disk;
-  job.keep_partial_output = true;  // what was captured before ESC is the capture
+  // What was captured before ESC, or before the stream ended or broke, is the capture.
+  job.keep_partial_output = true;
   RunReport report;
   RunConverter(job, &report);
   if (listener != 0) StopProgram(listener);
@@ -202,7 +204,7 @@ void CaptureStream() {
     return;
   }
   WriteLineAndSpeak("Erro na captura.");
-  if (report.failure == RunFailure::kFolderGone || report.failure == RunFailure::kDiskFull) {
+  if (IsOutputPlaceFailure(report.failure)) {
     SayRunFailure(report.failure);
   } else {
     WriteLineAndSpeak("Servidor de streaming pode estar indispon\xEDvel.");

@@ -88,6 +88,25 @@ void ReplacementFile::Abandon() {
   RemoveUnderWay(this);
 }
 
+bool IsHiddenTemporaryName(std::string_view name) {
+  // The six characters and ".zf-" before them end the name or its extension's dot.
+  constexpr std::string_view kMark = ".zf-";
+  constexpr size_t kRandom = 6;
+  const auto ends_in_mark = [&](std::string_view head) {
+    if (head.size() < kMark.size() + kRandom) return false;
+    for (const char c : head.substr(head.size() - kRandom)) {
+      const bool letter_or_digit =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!letter_or_digit) return false;
+    }
+    return head.substr(head.size() - kRandom - kMark.size(), kMark.size()) == kMark;
+  };
+  if (name.empty() || name.front() != '.') return false;
+  if (ends_in_mark(name)) return true;
+  const size_t dot = name.rfind('.');
+  return dot != 0 && ends_in_mark(name.substr(0, dot));
+}
+
 bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes) {
   ReplacementFile file;
   return file.BeginOnDisk(path_on_disk) && file.Write(bytes) && file.Commit(/*sync=*/true);

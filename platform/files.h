@@ -5,6 +5,7 @@
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,19 @@ enum class AppendResult {
 enum class TemporaryName {
   kAppended,  // "<name>.XXXXXX"
   // ".<stem>.zf-XXXXXX.<extension>": hidden from listings, and a program that picks the file's
-  // format by its extension (the converter) still finds it there.
+  // format by its extension (the converter) still finds it there. One of the same target that
+  // a killed program left behind (no replacement holds it) is removed when the target is next
+  // begun.
   kHiddenKeepingExtension,
+};
+
+// What keeps a file from being written in a folder.
+enum class WriteProblem {
+  kNone,          // a new file of the room asked for would go in now
+  kFolderGone,    // the folder does not exist (any more)
+  kNoRoom,        // the disk, or the user's quota, has not that much room left
+  kNoPermission,  // the user may not make files there (its rights, a locked folder, a read-only
+                  // disk)
 };
 
 // A backend's side of one file being replaced (System::BeginReplacement makes it): the
@@ -81,6 +93,19 @@ class ReplacementFile {
   std::unique_ptr<FileReplacement> file_;  // the system's, while a replacement is under way
   bool disk_full_ = false;
 };
+
+// Whether a new file of `room` bytes could be written in the folder now, by this user: the
+// system is asked to set that room aside for a file of no name, so that a quota counts as a
+// full disk does. A folder that does not exist is kFolderGone, unless the nearest folder above
+// it may not be written (the folder could not be made there).
+inline WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) {
+  return CurrentSystem().FolderWriteProblem(folder_on_disk, room);
+}
+
+// Whether a file's name has the form of the hidden temporaries (".<stem>.zf-XXXXXX.<extension>"
+// or ".zf-XXXXXX", the Xs letters and digits): one a killed program left is not the user's
+// file to convert.
+bool IsHiddenTemporaryName(std::string_view name);
 
 // Replaces the file `path_on_disk` (the system's bytes; created when missing) with `bytes`. On
 // failure the old file is left as it was, no temporary file is left behind, and false is

@@ -90,6 +90,7 @@ using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
 
 class FileReplacement;  // platform/files.h
 enum class TemporaryName;
+enum class WriteProblem;
 
 class System {
  public:
@@ -140,6 +141,9 @@ class System {
   virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                             TemporaryName naming,
                                                             bool& disk_full) = 0;
+  // What keeps a new file of `room` bytes from being written in the folder now
+  // (FolderWriteProblem, platform/files.h).
+  virtual WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) = 0;
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                        const std::string& prefix) = 0;

@@ -127,6 +127,14 @@ std::unique_ptr<FileReplacement> FakeSystem::BeginReplacement(const std::string&
   return real_->BeginReplacement(path_on_disk, naming, disk_full);
 }
 
+WriteProblem FakeSystem::FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) {
+  if (write_problem_) {
+    const std::optional<WriteProblem> answer = write_problem_(folder_on_disk, room);
+    if (answer) return *answer;
+  }
+  return real_ != nullptr ? real_->FolderWriteProblem(folder_on_disk, room) : WriteProblem::kNone;
+}
+
 std::string FakeSystem::TakeProcessOutput(ProcessId pid) {
   if (!Scripted()) return real_->TakeProcessOutput(pid);
   return output_;

@@ -9,7 +9,9 @@
 #define ZENTAFLUX_PLATFORM_FAKE_FAKE_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +47,7 @@ class FakeSystem : public System {
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     TemporaryName naming, bool& disk_full) override;
   std::string TakeProcessOutput(ProcessId pid) override;
+  WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
   bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
@@ -66,6 +69,13 @@ class FakeSystem : public System {
   void SetRegistryValue(RegistryHive hive, const std::string& key_path,
                         const std::string& value_name, uint32_t type, const std::string& bytes);
   void ClearRegistry() { registry_.clear(); }
+
+  // What FolderWriteProblem answers (a full disk without filling one, a problem that comes only
+  // once a program has run); unset, or answering nothing, the real system's answer (none
+  // without one).
+  using WriteProblemAnswer =
+      std::function<std::optional<WriteProblem>(const std::string& folder_on_disk, uint64_t room)>;
+  void set_write_problem(WriteProblemAnswer answer) { write_problem_ = std::move(answer); }
 
   // Scripted processes (on whenever no real system was given). StartProcess records the start
   // and gives ids counting up from 1000. A started process has ended at once with the exit code
@@ -107,6 +117,7 @@ class FakeSystem : public System {
   int exit_code_ = 0;
   bool keep_running_ = false;
   std::string output_;
+  WriteProblemAnswer write_problem_;
   ProcessId next_pid_ = 1000;
   std::map<ProcessId, Child> children_;
   std::vector<StartRecord> starts_;

@@ -1,9 +1,13 @@
 // File replacement on POSIX: mkstemp beside the target, write, (fsync,) rename, then fsync the
-// folder so that the rename itself survives a power cut. Unique folders by mkdtemp.
+// folder so that the rename itself survives a power cut. Unique folders by mkdtemp. Whether a
+// folder takes a file: an unnamed file (O_TMPFILE) given room by fallocate.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +43,24 @@ class PosixReplacement : public FileReplacement {
 // stays within the system's limit (255 bytes) whatever the final name's length.
 constexpr size_t kLongestKeptStem = 200;
 
+// What an error of making or writing a file says of its folder.
+WriteProblem ProblemOfError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return WriteProblem::kNoRoom;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return WriteProblem::kNoPermission;
+    case ENOENT:
+    case ENOTDIR:
+      return WriteProblem::kFolderGone;
+    default:
+      return WriteProblem::kNone;
+  }
+}
+
 // The temporary's template for mkostemps, and how many bytes after the Xs.
 std::string TemporaryTemplate(const std::string& path, TemporaryName naming, int& suffix_length) {
   suffix_length = 0;
@@ -55,6 +77,49 @@ std::string TemporaryTemplate(const std::string& path, TemporaryName naming, int
   return folder + "." + stem.substr(0, kLongestKeptStem - suffix.size()) + ".zf-XXXXXX" + suffix;
 }
 
+// Whether `name` is what mkostemps makes of `pattern`: the same bytes, the six Xs before the
+// suffix letters or digits.
+bool MadeFromTemplate(const std::string& name, const std::string& pattern, int suffix_length) {
+  if (name.size() != pattern.size()) return false;
+  const size_t random = pattern.size() - static_cast<size_t>(suffix_length) - 6;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i < random || i >= random + 6) {
+      if (c != pattern[i]) return false;
+    } else if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Removes the temporaries of `pattern` (the path's template) that a program killed while
+// writing left in the folder. One is told from one under way by its lock: a replacement holds
+// its temporary locked for as long as it lives, and the system lets go of the lock when the
+// program dies. Only this user's plain files of exactly that form are looked at.
+void RemoveLeftTemporaries(const std::string& pattern, int suffix_length) {
+  const size_t slash = pattern.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!MadeFromTemplate(entry->d_name, name, suffix_length)) continue;
+    const std::string path = (slash == std::string::npos ? "" : folder) + entry->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
 bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName naming) {
   std::string path = path_on_disk;
   if (path.empty() || path.back() == '/') return false;
@@ -68,11 +133,14 @@ bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName nami
   }
   int suffix_length = 0;
   std::string temp = TemporaryTemplate(path, naming, suffix_length);
+  if (naming == TemporaryName::kHiddenKeepingExtension) RemoveLeftTemporaries(temp, suffix_length);
   const int fd = mkostemps(temp.data(), suffix_length, O_CLOEXEC);
   if (fd < 0) {
-    disk_full_ = errno == ENOSPC;
+    disk_full_ = ProblemOfError(errno) == WriteProblem::kNoRoom;
     return false;
   }
+  // Held while the replacement lives: the mark of a temporary under way (RemoveLeftTemporaries).
+  flock(fd, LOCK_EX | LOCK_NB);
   // A new file gets the permissions a plain create would give it; an old one keeps its own.
   struct stat old {};
   if (stat(path.c_str(), &old) == 0) {
@@ -201,6 +269,50 @@ std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string
   if (file->Begin(path_on_disk, naming)) return file;
   disk_full = file->disk_full();
   return nullptr;
+}
+
+namespace {
+
+// FolderWriteProblem for a folder that exists.
+WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return ProblemOfError(error);
+    // A file system without unnamed files: the folder's rights and the disk's free room (where
+    // a quota does not show).
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return ProblemOfError(errno);
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < room) {
+      return WriteProblem::kNoRoom;
+    }
+    return WriteProblem::kNone;
+  }
+  const int error = room > 0 ? posix_fallocate(fd, 0, static_cast<off_t>(room)) : 0;
+  close(fd);
+  return error == ENOSPC || error == EDQUOT ? WriteProblem::kNoRoom : WriteProblem::kNone;
+}
+
+}  // namespace
+
+WriteProblem PosixSystem::FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) {
+  std::string folder = folder_on_disk.empty() ? "." : folder_on_disk;
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ProblemOfFolder(folder, room);
+  // Missing: the nearest folder above that exists tells whether it could be made.
+  for (;;) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos && folder == ".") return WriteProblem::kFolderGone;
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    if (stat(folder.c_str(), &st) == 0) break;
+    if (errno != ENOENT) return WriteProblem::kFolderGone;
+  }
+  if (S_ISDIR(st.st_mode) && ProblemOfFolder(folder, 0) == WriteProblem::kNoPermission) {
+    return WriteProblem::kNoPermission;
+  }
+  return WriteProblem::kFolderGone;
 }
 
 std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,

@@ -31,6 +31,8 @@ class PosixSystem : public System {
   // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     TemporaryName naming, bool& disk_full) override;
+  // An unnamed file (O_TMPFILE) given the room by fallocate (files.cpp).
+  WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
   // Folders through readdir and stat (folders.cpp).

@@ -1,6 +1,5 @@
 // Converting one file and a folder tree through the whole dialogue, keys typed as a user does,
 // with the real converter (and a stand-in player).
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,10 +41,10 @@ class ConvertTest : public AppFixture {
   }
 
   // A short stereo WAV made by the converter.
-  std::string Wav(const std::string& path) {
+  std::string Wav(const std::string& path, const std::string& seconds = "0.3") {
     fs::create_directories(fs::path(path).parent_path());
-    EXPECT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=0.3 -ac 2 '" +
-                    path + "'"),
+    EXPECT_EQ(Shell("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=" + seconds +
+                    " -ac 2 '" + path + "'"),
               0);
     return path;
   }
@@ -169,28 +168,10 @@ TEST_F(ConvertTest, AnOutputFolderRemovedWhileTheUserChoosesIsSaid) {
 }
 
 // A small file system of its own as the output folder, which the conversion fills up.
-class FullDiskTest : public ConvertTest {
- protected:
-  void SetUp() override {
-    ConvertTest::SetUp();
-    if (IsSkipped()) return;
-    if (mount("tmpfs", out_.c_str(), "tmpfs", 0, "size=256k") != 0) {
-      GTEST_SKIP() << "a small file system cannot be mounted here (it needs root)";
-    }
-    mounted_ = true;
-  }
-  void TearDown() override {
-    if (mounted_) umount2(out_.c_str(), MNT_DETACH);
-    ConvertTest::TearDown();
-  }
-  bool mounted_ = false;
-};
+using FullDiskTest = OnASmallDisk<ConvertTest>;
 
 TEST_F(FullDiskTest, ADiskThatFillsUpIsSaidAndTheOlderFileStays) {
-  const std::string input = (dir_ / "longo.wav").string();
-  ASSERT_EQ(
-      Shell("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=5 -ac 2 '" + input + "'"),
-      0);
+  const std::string input = Wav((dir_ / "longo.wav").string(), "5");
   const std::string older = out_ + "/longo.wav";
   std::ofstream(older) << "an older file";
   Type(input).Enter().Enter();
@@ -204,14 +185,36 @@ TEST_F(FullDiskTest, ADiskThatFillsUpIsSaidAndTheOlderFileStays) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
+// A folder run into a disk that fills up: never said as a success; the failure, its cause
+// once, and the files left; the older file stays.
+TEST_F(FullDiskTest, AFolderRunIntoAFullDiskSaysSoAndEnds) {
+  const std::string tree = (dir_ / "longos").string();
+  Wav(tree + "/a.wav", "20");  // 20 seconds of MP3 at 128 kbit/s: 320 KiB
+  Wav(tree + "/b.wav");
+  const std::string mirror = out_ + tree;
+  fs::create_directories(mirror);
+  std::ofstream(mirror + "/a.mp3") << "an older file";
+  FolderKeys(tree);
+  ConvertFolder();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
+  EXPECT_TRUE(Said("0 arquivos foram convertidos e salvos em \"" + out_ + "\"."));
+  EXPECT_TRUE(Said("Erro na convers\xE3o de 1 arquivo."));
+  EXPECT_EQ(Count("text:O disco de destino est\xE1 cheio."), 1);
+  EXPECT_TRUE(Said("A convers\xE3o foi interrompida; 1 arquivo ficou sem converter."));
+  EXPECT_EQ(ReadBytes(mirror + "/a.mp3"), "an older file");
+  EXPECT_FALSE(fs::exists(mirror + "/b.mp3"));
+}
+
 TEST_F(ConvertTest, AFolderTreeMirroredUnderTheOutputFolder) {
   const std::string tree = (dir_ / "musicas").string();
   Wav(tree + "/a.wav");
+  Wav(tree + "/rock/b.WAV", "1");  // listed before b.wav, whose output has the same name
   Wav(tree + "/rock/b.wav");
   Wav(tree + "/rock/velhas/C.WAV");  // any letter case
   Wav(tree + "/b.wavdir/y.mp3");     // ".wav" in a folder's name is no extension
   fs::copy_file(tree + "/a.wav", tree + "/x.wav.old");
-  std::ofstream(tree + "/rock/quebrado.wav") << "not a sound";  // fails: not counted
+  std::ofstream(tree + "/rock/quebrado.wav") << "not a sound";  // fails
   const std::string here = fs::current_path().string();
   FolderKeys(tree);
   ConvertFolder();
@@ -220,13 +223,21 @@ TEST_F(ConvertTest, AFolderTreeMirroredUnderTheOutputFolder) {
   const std::string mirror = out_ + tree;
   EXPECT_EQ(Probe(mirror + "/a.mp3"), "mp3,44100,2");
   EXPECT_EQ(Probe(mirror + "/rock/b.mp3"), "mp3,44100,2");
+  EXPECT_GT(ProbeDuration(mirror + "/rock/b.mp3"), 0.9);  // b.WAV's, never replaced by b.wav's
   EXPECT_EQ(Probe(mirror + "/rock/velhas/C.mp3"), "mp3,44100,2");
   EXPECT_FALSE(fs::exists(mirror + "/rock/quebrado.mp3"));
   EXPECT_FALSE(fs::exists(mirror + "/b.wavdir"));
-  EXPECT_EQ(ws.RowText(2), "Convers\xE3o bem sucedida!");
+  // Not every file was converted: no success, and what became of the others.
   const std::string saved = "3 arquivos foram convertidos e salvos em \"" + out_ + "\".";
-  EXPECT_EQ(WrittenRows(3, saved), Wrapped(saved));
-  EXPECT_TRUE(Said("4"));  // "Convertendo 4 arquivos": the files found
+  EXPECT_EQ(WrittenRows(2, saved), Wrapped(saved));
+  const int next = 2 + static_cast<int>(Wrapped(saved).size());
+  EXPECT_EQ(ws.RowText(next), "Erro na convers\xE3o de 1 arquivo.");
+  const std::string left_out =
+      "1 arquivo foi deixado de lado, pois seu nome de sa\xED"
+      "da j\xE1 foi usado por outro: b.wav.";
+  EXPECT_EQ(WrittenRows(next + 1, left_out), Wrapped(left_out));
+  EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
+  EXPECT_TRUE(Said("5"));  // "Convertendo 5 arquivos": the files found
 }
 
 TEST_F(ConvertTest, AFolderWithNothingOfTheFormat) {
@@ -288,7 +299,9 @@ printf converted > "$last"
     if (std::string(answer) == "n") {
       EXPECT_TRUE(fs::exists(mirror + "/b.mp3"));
       const std::string saved = "1 arquivos foram convertidos e salvos em \"" + out_ + "\".";
-      EXPECT_EQ(WrittenRows(3, saved), Wrapped(saved));
+      EXPECT_EQ(WrittenRows(2, saved), Wrapped(saved));
+      EXPECT_TRUE(Said("1 arquivo foi cancelado."));
+      EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
     } else {
       EXPECT_FALSE(fs::exists(mirror + "/b.mp3"));
       EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
@@ -313,7 +326,8 @@ TEST_F(ConvertTest, AFolderConvertedIntoItselfIsRefusedFileByFile) {
       Said("O arquivo de sa\xED"
            "da seria o pr\xF3prio arquivo de entrada; nada foi feito."));
   EXPECT_EQ(fs::file_size(input), size);
-  EXPECT_EQ(ws.RowText(3), "0 arquivos foram convertidos e salvos em \"/\".");
+  EXPECT_EQ(ws.RowText(2), "0 arquivos foram convertidos e salvos em \"/\".");
+  EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
 }
 
 TEST_F(ConvertTest, FolderFormatsCompareTheExtension) {

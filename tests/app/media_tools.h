@@ -1,8 +1,10 @@
 // Shared by the tests that make media with the real converter and read it back: running a
-// command, what ffprobe says of a file, and a file's bytes.
+// command, what ffprobe says of a file, a file's bytes, and a small disk to fill up.
 #ifndef ZENTAFLUX_TESTS_APP_MEDIA_TOOLS_H_
 #define ZENTAFLUX_TESTS_APP_MEDIA_TOOLS_H_
 
+#include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace zf_test {
@@ -47,6 +50,47 @@ inline std::string ReadBytes(const std::string& path) {
 inline bool HaveConverterTools() {
   return std::filesystem::exists("/usr/bin/ffmpeg") && std::filesystem::exists("/usr/bin/ffprobe");
 }
+
+// A small file system of its own (tmpfs of `size`, "256k") mounted over a folder while it lives,
+// for a conversion to fill up. mounted() is false where the machine does not allow it (it
+// needs root).
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// The fixture `Base` with its output folder (out_) on a small disk of its own, which the
+// operation fills up; skipped where none can be mounted.
+template <class Base>
+class OnASmallDisk : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    if (this->IsSkipped()) return;
+    disk_ = std::make_unique<SmallDisk>(this->out_, "256k");
+    if (!disk_->mounted())
+      GTEST_SKIP() << "a small file system cannot be mounted here (it needs root)";
+  }
+  void TearDown() override {
+    disk_.reset();
+    Base::TearDown();
+  }
+
+ private:
+  std::unique_ptr<SmallDisk> disk_;
+};
 
 }  // namespace zf_test
 

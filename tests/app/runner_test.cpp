@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "app/zfvars.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_system.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "tests/app/disc_fixture.h"
 
@@ -87,7 +89,24 @@ class RunnerTest : public DiscFixture {
   }
   void TearDown() override {
     TickWhileWaiting = false;
+    System().set_write_problem(nullptr);
     AppFixture::TearDown();
+  }
+
+  static platform::FakeSystem& System() {
+    return static_cast<platform::FakeSystem&>(platform::CurrentSystem());
+  }
+  // The output's place answers `problem` once a converter has run (it notes its arguments),
+  // as a disk the converter filled up does; before that it is as it is.
+  void PlaceFailsOnceConverted(platform::WriteProblem problem) {
+    fs::remove(tools_ + "/argv");
+    System().set_write_problem(
+        [this, problem](const std::string&, uint64_t) -> std::optional<platform::WriteProblem> {
+          if (problem == platform::WriteProblem::kNone || !fs::exists(tools_ + "/argv")) {
+            return std::nullopt;
+          }
+          return problem;
+        });
   }
 
   static void WriteScript(const std::string& path) {
@@ -189,32 +208,89 @@ TEST_F(RunnerTest, ANameAsLongAsTheSystemTakesStillConverts) {
   EXPECT_EQ(OutputNames().size(), 1u);
 }
 
+// A hidden temporary of the output's own form that a killed program left behind goes when the
+// output is next made; one still under way, and every file of another form, stay.
+TEST_F(RunnerTest, ATemporaryLeftBehindGoesWhenTheSameOutputIsNextMade) {
+  const std::string elsewhere = (dir_ / "alheio.mp3").string();
+  std::ofstream(elsewhere) << "not ours";
+  const std::set<std::string> others = {
+      ".saida.zf-Ab12C.mp3",   // five characters
+      ".saida.zf-Ab12C-.mp3",  // not a letter or digit
+      ".saida.zf-Ab12Cd.mp3.bak", ".saida.zf-Ab12Cd.wav",
+      "saida.zf-Ab12Cd.mp3",   // not hidden
+      ".outra.zf-Ab12Cd.mp3",  // another output's
+      ".saida.zf-Lnk123.mp3",  // a link to a file elsewhere
+  };
+  for (const std::string& name : others) {
+    if (name != ".saida.zf-Lnk123.mp3") std::ofstream(out_ + "/" + name) << "user";
+  }
+  fs::create_symlink(elsewhere, out_ + "/.saida.zf-Lnk123.mp3");
+  std::ofstream(out_ + "/.saida.zf-Ab12Cd.mp3") << "left by a killed run";
+  // Another replacement of the same output, under way.
+  platform::ReplacementFile under_way;
+  ASSERT_TRUE(under_way.BeginOnDisk(output_, platform::TemporaryName::kHiddenKeepingExtension));
+  const std::string its_temporary = fs::path(under_way.temporary_path()).filename().string();
+
+  Mode("ok");
+  EXPECT_EQ(RunConverter(Job()), RunResult::kSucceeded);
+  std::set<std::string> expected = others;
+  expected.insert("saida.mp3");
+  expected.insert(its_temporary);
+  EXPECT_EQ(OutputNames(), expected);
+  EXPECT_EQ(Read(elsewhere), "not ours");
+  for (const std::string& name : others) {
+    EXPECT_EQ(Read(out_ + "/" + name), name == ".saida.zf-Lnk123.mp3" ? "not ours" : "user");
+  }
+}
+
 // Every way a run ends, over an older file of the output's name: only a run that ended well
-// with media replaces it, a capture also with the media it holds when cut short; otherwise
-// the older file stays byte for byte. No temporary file is left beside it.
+// with media replaces it, a capture also with the media it holds when cut short by the user or
+// its stream; otherwise the older file stays byte for byte. Whatever the converter's status, a
+// run the output's place stopped (the converter may end with 0 when the disk refused it) is a
+// failure with that cause. No temporary file is left beside it.
 TEST_F(RunnerTest, AnOlderOutputStaysAsItWasUntilAWholeOneReplacesIt) {
+  using platform::WriteProblem;
   const struct {
     const char* mode;
-    bool cancel;   // ESC and S once the converter is under way
-    bool capture;  // keeps what it has when cut short
+    bool cancel;         // ESC and S once the converter is under way
+    bool capture;        // keeps what it has when cut short
+    WriteProblem place;  // what the output's folder answers once the converter has run
     RunResult result;
     RunFailure failure;
     const char* left;
   } cases[] = {
-      {"ok", false, false, RunResult::kSucceeded, RunFailure::kNone, "converted"},
-      {"fail", false, false, RunResult::kFailed, RunFailure::kConverter, "old"},
-      {"cut", false, false, RunResult::kFailed, RunFailure::kConverter, "old"},
-      {"empty", false, false, RunResult::kFailed, RunFailure::kEmptyResult, "old"},
-      {"nomedia", false, false, RunResult::kFailed, RunFailure::kEmptyResult, "old"},
-      {"wait", true, false, RunResult::kCancelled, RunFailure::kNone, "old"},
-      {"fail", false, true, RunResult::kFailed, RunFailure::kConverter, "old"},
-      {"cut", false, true, RunResult::kFailed, RunFailure::kConverter, "partial"},
-      {"wait", true, true, RunResult::kCancelled, RunFailure::kNone, "partial ended"},
+      {"ok", false, false, WriteProblem::kNone, RunResult::kSucceeded, RunFailure::kNone,
+       "converted"},
+      {"fail", false, false, WriteProblem::kNone, RunResult::kFailed, RunFailure::kConverter,
+       "old"},
+      {"cut", false, false, WriteProblem::kNone, RunResult::kFailed, RunFailure::kConverter, "old"},
+      {"empty", false, false, WriteProblem::kNone, RunResult::kFailed, RunFailure::kEmptyResult,
+       "old"},
+      {"nomedia", false, false, WriteProblem::kNone, RunResult::kFailed, RunFailure::kEmptyResult,
+       "old"},
+      {"wait", true, false, WriteProblem::kNone, RunResult::kCancelled, RunFailure::kNone, "old"},
+      {"fail", false, true, WriteProblem::kNone, RunResult::kFailed, RunFailure::kConverter, "old"},
+      {"cut", false, true, WriteProblem::kNone, RunResult::kFailed, RunFailure::kConverter,
+       "partial"},
+      {"wait", true, true, WriteProblem::kNone, RunResult::kCancelled, RunFailure::kNone,
+       "partial ended"},
+      // Stopped by the output's place.
+      {"ok", false, false, WriteProblem::kNoRoom, RunResult::kFailed, RunFailure::kDiskFull, "old"},
+      {"fail", false, false, WriteProblem::kNoPermission, RunResult::kFailed,
+       RunFailure::kNoPermission, "old"},
+      {"ok", false, true, WriteProblem::kNoRoom, RunResult::kFailed, RunFailure::kDiskFull, "old"},
+      {"cut", false, true, WriteProblem::kNoRoom, RunResult::kFailed, RunFailure::kDiskFull, "old"},
+      {"cut", false, true, WriteProblem::kFolderGone, RunResult::kFailed, RunFailure::kFolderGone,
+       "old"},
+      {"wait", true, true, WriteProblem::kNoRoom, RunResult::kCancelled, RunFailure::kDiskFull,
+       "old"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + (c.capture ? " capture" : ""));
+    SCOPED_TRACE(std::string(c.mode) + (c.capture ? " capture" : "") + " place " +
+                 std::to_string(static_cast<int>(c.place)));
     std::ofstream(output_) << "old";
     Mode(c.mode);
+    PlaceFailsOnceConverted(c.place);
     ConverterJob job = Job();
     job.keep_partial_output = c.capture;
     RunReport report;
@@ -490,11 +566,100 @@ TEST_F(EveryJobTest, AnOlderFileStaysAsItWasUntilTheOutputIsWhole) {
       }
       if (cancel) {
         EXPECT_TRUE(Said("Opera\xE7\xE3o cancelada."));
+        // Said as a cancel only (the disc's conversion says its own lines after any end).
+        if (std::string(job.job) != "F") {
+          EXPECT_FALSE(Said(job.failure));
+        }
       } else {
         EXPECT_EQ(Said(job.failure), std::string(way) == "fail");
       }
     }
   }
+}
+
+// An output folder the user may not write is said as such, and nothing in it changes.
+TEST_F(EveryJobTest, AnOutputFolderThatMayNotBeWrittenIsSaid) {
+  for (const JobCase& job : Jobs()) {
+    if (std::string(job.job) == "F") continue;  // its join is refused first, by name
+    SCOPED_TRACE(job.job);
+    const std::string output = OlderOutput(job);
+    ClearTrace();
+    Mode("ok");
+    job.keys();
+    {
+      ReadOnlyFolder locked(out_);
+      if (!locked.works()) GTEST_SKIP() << "the folder cannot be made read-only here";
+      job.run();
+    }
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(Said(job.failure));
+    EXPECT_TRUE(Said("Sem permiss\xE3o para gravar no diret\xF3rio de destino."));
+    EXPECT_EQ(Read(output), "old");
+    EXPECT_EQ(OutputNames(), job.names);
+  }
+}
+
+// The folder conversion (key D) on the stand-in converter.
+class FolderRunTest : public EveryJobTest {
+ protected:
+  void SetUp() override {
+    EveryJobTest::SetUp();
+    tree_ = (dir_ / "musicas").string();
+    fs::create_directories(tree_);
+    mirror_ = out_ + tree_;
+  }
+  // The folder, Áudio and WAV as the source, Áudio and MP3 as the target, the proposed options
+  // and the folder's name.
+  void FolderKeys() {
+    Type(tree_).Enter();
+    Enter().Key(platform::VK_DOWN).Enter();
+    Enter().Enter();
+    Enter().Enter().Enter().Enter();
+    Enter();
+  }
+  void Source(const std::string& name) { std::ofstream(tree_ + "/" + name) << name; }
+
+  std::string tree_, mirror_;
+};
+
+// A full disk fails every later file too: the run ends at its first failure, says the cause
+// once and how many files were left, and never says success. The older file stays.
+TEST_F(FolderRunTest, AFullDiskEndsTheRunAndIsSaidOnce) {
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) Source(name);
+  fs::create_directories(mirror_);
+  std::ofstream(mirror_ + "/a.mp3") << "old";
+  Mode("ok");  // ends with status 0 whatever the disk did, as the real one may
+  PlaceFailsOnceConverted(platform::WriteProblem::kNoRoom);
+  FolderKeys();
+  ConvertFolder();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(Read(mirror_ + "/a.mp3"), "old");
+  EXPECT_FALSE(fs::exists(mirror_ + "/b.mp3"));
+  EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
+  const std::vector<std::string> lines = {
+      "0 arquivos foram convertidos e salvos em \"" + out_ + "\".",
+      "Erro na convers\xE3o de 1 arquivo.",
+      "O disco de destino est\xE1 cheio.",
+      "A convers\xE3o foi interrompida; 2 arquivos ficaram sem converter.",
+  };
+  for (const std::string& line : lines) EXPECT_EQ(Count("text:" + line), 1) << line;
+}
+
+// A hidden temporary of the converter's form that a killed run left is no file to convert; a
+// name of another form is the user's.
+TEST_F(FolderRunTest, ATemporaryLeftBehindIsNoSource) {
+  for (const char* name : {"a.wav", ".a.zf-Ab12Cd.wav", ".a.zf-Ab12C.wav"}) Source(name);
+  Mode("ok");
+  FolderKeys();
+  ConvertFolder();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(Said("2"));  // "Convertendo 2 arquivos"
+  EXPECT_TRUE(fs::exists(mirror_ + "/a.mp3"));
+  EXPECT_TRUE(fs::exists(mirror_ + "/.a.zf-Ab12C.mp3"));
+  EXPECT_FALSE(fs::exists(mirror_ + "/.a.zf-Ab12Cd.mp3"));
+  EXPECT_TRUE(Said("Convers\xE3o bem sucedida!"));
+  EXPECT_TRUE(Said("2 arquivos foram convertidos e salvos em \"" + out_ + "\"."));
+  EXPECT_TRUE(fs::exists(tree_ + "/.a.zf-Ab12Cd.wav"));
 }
 
 // The window closed while the converter writes ends the program: the converter is stopped,

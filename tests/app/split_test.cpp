@@ -90,38 +90,24 @@ TEST(StreamAddressTest, ASchemeAndNothingThatReadsAsAnOptionOrAFile) {
   }
 }
 
-// A local stream: the converter serving a tone as MP3 over HTTP, in real time, to one client.
-// The port is one the system had free; should another program take it first, another is tried.
+// A local stream: the converter serving a tone as MP3 over HTTP, in real time (or as fast as
+// the client takes it), to one client. The port is one the system had free; should another
+// program take it first, another is tried.
 class LocalStreamServer {
  public:
   // `folder` receives the server's progress report.
-  explicit LocalStreamServer(const std::string& folder) : progress_(folder + "/progress.txt") {}
+  explicit LocalStreamServer(const std::string& folder, bool real_time = true)
+      : progress_(folder + "/progress.txt"), real_time_(real_time) {}
   bool Start() {
     for (int attempt = 0; attempt < 5 && pid_ == 0; ++attempt) {
       port_ = FreePort();
       if (port_ == 0) continue;
-      std::vector<std::string> args = {"ffmpeg",
-                                       "-nostdin",
-                                       "-loglevel",
-                                       "error",
-                                       "-progress",
-                                       progress_,
-                                       "-stats_period",
-                                       "0.2",
-                                       "-re",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "sine=frequency=440:duration=120",
-                                       "-c:a",
-                                       "libmp3lame",
-                                       "-b:a",
-                                       "128k",
-                                       "-f",
-                                       "mp3",
-                                       "-listen",
-                                       "1",
-                                       address()};
+      std::vector<std::string> args = {"ffmpeg",    "-nostdin", "-loglevel",     "error",
+                                       "-progress", progress_,  "-stats_period", "0.2"};
+      if (real_time_) args.push_back("-re");
+      args.insert(args.end(),
+                  {"-f", "lavfi", "-i", "sine=frequency=440:duration=120", "-c:a", "libmp3lame",
+                   "-b:a", "128k", "-f", "mp3", "-listen", "1", address()});
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -195,6 +181,7 @@ class LocalStreamServer {
   pid_t pid_ = 0;
   int port_ = 0;
   std::string progress_;
+  bool real_time_;
 };
 
 // A stand-in player: notes what it was given and whether it was asked to end, and waits.
@@ -408,6 +395,30 @@ TEST_F(SplitCaptureTest, AServerThatIsNotThereIsNoCaptureAndAnOlderFileStays) {
   CaptureStream();
   EXPECT_TRUE(Said("Erro na captura."));
   EXPECT_TRUE(fs::is_empty(out_));
+}
+
+// A small file system of its own as the output folder, which a capture fills up.
+using FullDiskCaptureTest = OnASmallDisk<SplitCaptureTest>;
+
+// A capture the disk stopped is no capture: the older file stays as it was and the cause is
+// said, never success.
+TEST_F(FullDiskCaptureTest, ACaptureTheDiskStoppedLeavesTheOlderFile) {
+  LocalStreamServer server(dir_.string(), false);  // two minutes, sent as fast as taken
+  ASSERT_TRUE(server.Start()) << "no local stream server could listen";
+  const std::string capture = Tone(out_ + "/radio.mp3", 5);  // an older capture
+  const std::string before = ReadBytes(capture);
+  Type(server.address()).Enter().Type("radio").Enter();
+  Enter().Enter();  // Áudio, MP3
+  Type("n");
+  CaptureStream();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(Said("Captura finalizada."));
+  EXPECT_TRUE(Said("Erro na captura."));
+  EXPECT_TRUE(Said("O disco de destino est\xE1 cheio."));
+  EXPECT_FALSE(Said("Streaming capturado com sucesso."));
+  EXPECT_FALSE(Said("Servidor de streaming pode estar indispon\xEDvel."));
+  EXPECT_EQ(ReadBytes(capture), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
 TEST_F(SplitCaptureTest, AddressesAndNamesThatAreRefused) {
