@@ -185,7 +185,8 @@ void ConvertVideoDisc() {
   job.output_on_disk = output_on_disk;
   RunReport report;
   const RunResult result = RunConverter(job, &report);
-  if (result == RunResult::kSucceeded) return;
+  // A cancel has been said as such ("Opera\xE7\xE3o cancelada."): it is no error.
+  if (result != RunResult::kFailed) return;
   WriteLineAndSpeak("Erro na convers\xE3o do disco.");
   SayRunFailure(report.failure);
   WriteLineAndSpeak("Opera\xE7\xE3o cancelada.");

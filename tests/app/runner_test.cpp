@@ -566,10 +566,9 @@ TEST_F(EveryJobTest, AnOlderFileStaysAsItWasUntilTheOutputIsWhole) {
       }
       if (cancel) {
         EXPECT_TRUE(Said("Opera\xE7\xE3o cancelada."));
-        // Said as a cancel only (the disc's conversion says its own lines after any end).
-        if (std::string(job.job) != "F") {
-          EXPECT_FALSE(Said(job.failure));
-        }
+        // Said as a cancel only, and once.
+        EXPECT_FALSE(Said(job.failure));
+        EXPECT_EQ(Count("text:Opera\xE7\xE3o cancelada."), 1);
       } else {
         EXPECT_EQ(Said(job.failure), std::string(way) == "fail");
       }
