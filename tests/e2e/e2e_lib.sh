@@ -47,7 +47,7 @@ e2e_need() {
     command -v "${tool%%:*}" >/dev/null || missing="$missing ${tool#*:}"
   done
   if [ -n "$missing" ]; then
-    echo "SKIP: missing packages:$missing (scripts/packages.txt installs them)"
+    echo "SKIP: missing packages:$missing (scripts/test installs them: scripts/packages-test.txt)"
     exit "$E2E_SKIP"
   fi
 }
