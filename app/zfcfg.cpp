@@ -36,18 +36,10 @@ void StoreOutputFolder(const std::string& folder) {
 
 namespace {
 
-// A save writes the record to "<name>.XXXXXX" beside the file (six letters or digits) and
-// renames that over the file. One untouched for this long is no save under way, however slow
-// the disk: the save that wrote it was killed.
+// A save writes the record to a hidden temporary beside the file, of a form only this program
+// makes, and renames that over the file. One untouched for this long is no save under way,
+// however slow the disk: the save that wrote it was killed.
 constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
-
-bool IsSaveTemporaryOf(const std::string& name, const std::string& file_name) {
-  const size_t n = file_name.size();
-  if (name.size() != n + 7 || name.compare(0, n, file_name) != 0 || name[n] != '.') return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(n) + 1, name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
 
 // Every folder the program saves has some characters and no control character; a cut file
 // leaves zero bytes in the record, a foreign one anything.
@@ -62,15 +54,20 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
-// Renames a damaged file (or whatever holds its name) to a free "<name>.danificado" name; that
-// name, or empty when it could not be renamed.
+// Renames a damaged file (or whatever holds its name) to a free "<name>.danificado" name, never
+// over another file (another instance may keep its own aside at the same moment); that name, or
+// empty when it could not be renamed.
 std::string KeepDamagedConfigAside(const std::string& path) {
   for (int n = 1; n < 100; ++n) {
     const std::string aside = path + ".danificado" + (n > 1 ? "." + std::to_string(n) : "");
-    if (Exists(aside)) continue;
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    return ec ? std::string() : aside;
+    switch (platform::RenameWithoutReplacing(path, aside)) {
+      case platform::RenameResult::kRenamed:
+        return aside;
+      case platform::RenameResult::kNameTaken:
+        continue;
+      case platform::RenameResult::kFailed:
+        return {};
+    }
   }
   return {};
 }
@@ -99,14 +96,17 @@ bool LoadConfig(const std::string& path) {
 void RemoveStaleConfigTemporaries(const std::string& path) {
   std::error_code ec;
   fs::path file(path);
-  // The save writes beside the file a link leads to.
-  if (fs::is_symlink(file, ec)) file = fs::canonical(file, ec);
-  if (ec) return;
+  // The save writes beside the file a link leads to (none leading nowhere), and beside the
+  // file's own name when there is none yet (a first save killed).
+  if (fs::is_symlink(fs::symlink_status(file, ec))) {
+    file = fs::canonical(file, ec);
+    if (ec) return;
+  }
   const std::string file_name = file.filename().string();
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsSaveTemporaryOf(it->path().filename().string(), file_name)) continue;
+    if (!platform::IsHiddenTemporaryOf(it->path().filename().string(), file_name)) continue;
     std::error_code entry_ec;
     if (!fs::is_regular_file(fs::symlink_status(it->path(), entry_ec))) continue;
     const auto written = fs::last_write_time(it->path(), entry_ec);

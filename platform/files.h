@@ -23,7 +23,7 @@ enum class AppendResult {
   kWriteFailed,  // what was read could not all be written
 };
 
-// How the temporary file beside the target is named.
+// How the temporary file beside the target is named. The Xs are six letters or digits.
 enum class TemporaryName {
   kAppended,  // "<name>.XXXXXX"
   // ".<stem>.zf-XXXXXX.<extension>": hidden from listings, and a program that picks the file's
@@ -31,6 +31,24 @@ enum class TemporaryName {
   // a killed program left behind (no replacement holds it) is removed when the target is next
   // begun.
   kHiddenKeepingExtension,
+  // ".<name>.zf-XXXXXX": hidden, and of a form only this program makes, so that one a killed
+  // save left can be told from the user's own files beside it (IsHiddenTemporaryOf).
+  kHidden,
+};
+
+// The longest part of the target's name a hidden temporary's name keeps, so that it stays
+// within the system's limit (255 bytes) whatever the target's name.
+inline constexpr size_t kLongestKeptTemporaryStem = 200;
+
+// Whether `name` is a name a replacement of the file named `file_name` (in the same folder)
+// gives its temporary under TemporaryName::kHidden.
+bool IsHiddenTemporaryOf(std::string_view name, std::string_view file_name);
+
+// How renaming without replacing went.
+enum class RenameResult {
+  kRenamed,
+  kNameTaken,  // something has the new name already: nothing was renamed
+  kFailed,     // no such entry, no right, or the system cannot: nothing was renamed
 };
 
 // What keeps a file from being written in a folder.
@@ -107,15 +125,22 @@ inline WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64
 // file to convert.
 bool IsHiddenTemporaryName(std::string_view name);
 
-// Replaces the file `path_on_disk` (the system's bytes; created when missing) with `bytes`. On
-// failure the old file is left as it was, no temporary file is left behind, and false is
-// returned.
+// Replaces the file `path_on_disk` (the system's bytes; created when missing) with `bytes`,
+// written first to a temporary named as TemporaryName::kHidden says. On failure the old file is
+// left as it was, no temporary file is left behind, and false is returned.
 bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes);
 
 // Makes a new folder in `parent_cp1252` named `prefix` and six random characters, open to this
 // user only (mkdtemp); its path, or empty when it could not be made.
 inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
   return CurrentSystem().MakeUniqueFolder(parent_cp1252, prefix);
+}
+
+// Gives the entry `from_on_disk` (a file, a folder, a link itself) the name `to_on_disk`, only
+// if nothing has that name: another program's file appearing there meanwhile is never replaced.
+inline RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
+                                           const std::string& to_on_disk) {
+  return CurrentSystem().RenameWithoutReplacing(from_on_disk, to_on_disk);
 }
 
 }  // namespace platform

@@ -1,12 +1,13 @@
 // The system services the family uses besides the window and the sound device: the few
 // registry values it reads, the program's own folder and the system-wide settings folder, and
-// the processes it starts, whole-file writes and folder listing. Like the window system and the
-// sound device, the services are an interface chosen at run time: the posix backend is what the
-// programs install, the fake backend what the tests run on. Paths crossing this interface are
-// the system's bytes (a folder named in Cyrillic, or with a byte that is not UTF-8, must still
-// be found and opened): the program's folders, the settings folders, the registry's folder
-// values. Only what is shown or spoken of a path is converted (ShownFileName), and only a name
-// the user typed (Windows-1252) is turned into a path (NativePath).
+// the processes it starts, whole-file writes, renames that replace nothing and folder listing.
+// Like the window system and the sound device, the services are an interface chosen at run
+// time: the posix backend is what the programs install, the fake backend what the tests run on.
+// Paths crossing this interface are the system's bytes (a folder named in Cyrillic, or with a
+// byte that is not UTF-8, must still be found and opened): the program's folders, the settings
+// folders, the registry's folder values. Only what is shown or spoken of a path is converted
+// (ShownFileName), and only a name the user typed (Windows-1252) is turned into a path
+// (NativePath).
 #ifndef ZENTAFLUX_PLATFORM_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_SYSTEM_H_
 
@@ -91,6 +92,7 @@ using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
 class FileReplacement;  // platform/files.h
 enum class TemporaryName;
 enum class WriteProblem;
+enum class RenameResult;
 
 class System {
  public:
@@ -147,6 +149,9 @@ class System {
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                        const std::string& prefix) = 0;
+  // Renames an entry only if its new name is free (platform/files.h).
+  virtual RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
+                                              const std::string& to_on_disk) = 0;
 
   // Every entry of the folder but "." and "..", in the order the system gives them; with a
   // filter, only those whose shown name it keeps (the others are not even described). A link

@@ -143,7 +143,7 @@ zf_enable_contrib_nonfree() {
 }
 
 # zf_install_packages KIND...: installs the missing packages of scripts/packages-KIND.txt for
-# each KIND (build, run, test), then MBROLA (packages-nonfree.txt) when it can.
+# each KIND (build, run, test, fuzz), then MBROLA (packages-nonfree.txt) when it can.
 zf_install_packages() {
   local kind lists=() missing
   for kind in "$@"; do lists+=("$ZF_ROOT/scripts/packages-$kind.txt"); done

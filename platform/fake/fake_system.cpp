@@ -145,6 +145,12 @@ std::string FakeSystem::MakeUniqueFolder(const std::string& parent_cp1252,
   return real_ != nullptr ? real_->MakeUniqueFolder(parent_cp1252, prefix) : std::string();
 }
 
+RenameResult FakeSystem::RenameWithoutReplacing(const std::string& from_on_disk,
+                                                const std::string& to_on_disk) {
+  return real_ != nullptr ? real_->RenameWithoutReplacing(from_on_disk, to_on_disk)
+                          : RenameResult::kFailed;
+}
+
 bool FakeSystem::ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                             const ShownNameFilter& keep, FolderDetail detail) {
   return real_ != nullptr && real_->ListFolder(folder_on_disk, entries, keep, detail);

@@ -1,6 +1,7 @@
 // File replacement on POSIX: mkstemp beside the target, write, (fsync,) rename, then fsync the
 // folder so that the rename itself survives a power cut. Unique folders by mkdtemp. Whether a
-// folder takes a file: an unnamed file (O_TMPFILE) given room by fallocate.
+// folder takes a file: an unnamed file (O_TMPFILE) given room by fallocate. Renaming without
+// replacing by renameat2, or where a file system cannot, by a second name made exclusively.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -39,10 +40,6 @@ class PosixReplacement : public FileReplacement {
   bool disk_full_ = false;
 };
 
-// The longest part of a name kept in a hidden temporary's name, so that the temporary's name
-// stays within the system's limit (255 bytes) whatever the final name's length.
-constexpr size_t kLongestKeptStem = 200;
-
 // What an error of making or writing a file says of its folder.
 WriteProblem ProblemOfError(int error) {
   switch (error) {
@@ -68,13 +65,17 @@ std::string TemporaryTemplate(const std::string& path, TemporaryName naming, int
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (naming == TemporaryName::kHidden) {
+    return folder + "." + name.substr(0, kLongestKeptTemporaryStem) + ".zf-XXXXXX";
+  }
   const size_t dot = name.rfind('.');
   const bool has_extension = dot != std::string::npos && dot != 0;
   const std::string stem = has_extension ? name.substr(0, dot) : name;
   const std::string suffix = has_extension ? name.substr(dot) : "";
-  if (suffix.size() > kLongestKeptStem) return folder + ".zf-XXXXXX";
+  if (suffix.size() > kLongestKeptTemporaryStem) return folder + ".zf-XXXXXX";
   suffix_length = static_cast<int>(suffix.size());
-  return folder + "." + stem.substr(0, kLongestKeptStem - suffix.size()) + ".zf-XXXXXX" + suffix;
+  return folder + "." + stem.substr(0, kLongestKeptTemporaryStem - suffix.size()) + ".zf-XXXXXX" +
+         suffix;
 }
 
 // Whether `name` is what mkostemps makes of `pattern`: the same bytes, the six Xs before the
@@ -313,6 +314,40 @@ WriteProblem PosixSystem::FolderWriteProblem(const std::string& folder_on_disk, 
     return WriteProblem::kNoPermission;
   }
   return WriteProblem::kFolderGone;
+}
+
+RenameResult PosixSystem::RenameWithoutReplacing(const std::string& from_on_disk,
+                                                 const std::string& to_on_disk) {
+  if (renameat2(AT_FDCWD, from_on_disk.c_str(), AT_FDCWD, to_on_disk.c_str(), RENAME_NOREPLACE) ==
+      0) {
+    return RenameResult::kRenamed;
+  }
+  if (errno == EEXIST) return RenameResult::kNameTaken;
+  // Some file systems (network ones) cannot rename without replacing in one step.
+  if (errno == EINVAL || errno == ENOSYS) return RenameThroughANewName(from_on_disk, to_on_disk);
+  return RenameResult::kFailed;
+}
+
+RenameResult RenameThroughANewName(const std::string& from_on_disk, const std::string& to_on_disk) {
+  const char* from = from_on_disk.c_str();
+  const char* to = to_on_disk.c_str();
+  const auto taken_or_failed = [] {
+    return errno == EEXIST ? RenameResult::kNameTaken : RenameResult::kFailed;
+  };
+  struct stat entry {};
+  if (lstat(from, &entry) != 0) return RenameResult::kFailed;
+  // A folder has one name: it moves over an empty folder made under the new one.
+  if (S_ISDIR(entry.st_mode)) {
+    if (mkdir(to, 0700) != 0) return taken_or_failed();
+    if (rename(from, to) == 0) return RenameResult::kRenamed;
+    rmdir(to);  // only while empty: then it is still the one made here
+    return RenameResult::kFailed;
+  }
+  // Anything else gets a second name (a link gets one itself, not what it leads to).
+  if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) return taken_or_failed();
+  if (unlink(from) == 0) return RenameResult::kRenamed;
+  unlink(to);
+  return RenameResult::kFailed;
 }
 
 std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,

@@ -28,13 +28,16 @@ class PosixSystem : public System {
   void CollectWhenEnded(ProcessId pid) override;
   std::vector<ProcessEntry> ListProcesses() override;
   std::string TakeProcessOutput(ProcessId pid) override;
-  // Written beside the target, synced, renamed over it; mkdtemp (files.cpp).
+  // Written beside the target, synced, renamed over it; mkdtemp; renameat2 without replacing
+  // (files.cpp).
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     TemporaryName naming, bool& disk_full) override;
   // An unnamed file (O_TMPFILE) given the room by fallocate (files.cpp).
   WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
+  RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
+                                      const std::string& to_on_disk) override;
   // Folders through readdir and stat (folders.cpp).
   bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,
                   const ShownNameFilter& keep, FolderDetail detail) override;
@@ -43,6 +46,10 @@ class PosixSystem : public System {
   std::string CurrentFolderOnDisk() override;
   bool SetCurrentFolderOnDisk(const std::string& folder_on_disk) override;
 };
+
+// Renaming without replacing where the file system cannot do it in one step (files.cpp): the
+// new name is made only where none is, and then the old one goes.
+RenameResult RenameThroughANewName(const std::string& from_on_disk, const std::string& to_on_disk);
 
 }  // namespace platform
 

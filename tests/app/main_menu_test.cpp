@@ -7,6 +7,8 @@
 #include "app/zfcfg.h"
 #include "app/zfmain.h"
 #include "app/zfvars.h"
+#include "platform/fake/fake_system.h"
+#include "platform/files.h"
 #include "tests/app/disc_fixture.h"
 
 namespace zf_test {
@@ -207,6 +209,43 @@ TEST_F(MainMenuTest, ADamagedConfigurationIsKeptAsideAndTheFolderAskedForAgain) 
   EXPECT_EQ(std::distance(fs::directory_iterator(settings_home / "Quilar"), {}), 5);
 }
 
+// System services under which another instance keeps its own damaged file aside, under the
+// first free name, just before this one renames its file there.
+class AnotherInstanceKeepsItsFileAside : public platform::FakeSystem {
+ public:
+  AnotherInstanceKeepsItsFileAside() : platform::FakeSystem(&platform::CurrentSystem()) {}
+  platform::RenameResult RenameWithoutReplacing(const std::string& from,
+                                                const std::string& to) override {
+    if (theirs_.empty()) {
+      theirs_ = to;
+      std::ofstream(to, std::ios::binary) << "theirs";
+    }
+    return platform::FakeSystem::RenameWithoutReplacing(from, to);
+  }
+  const std::string& theirs() const { return theirs_; }
+
+ private:
+  std::string theirs_;
+};
+
+TEST_F(MainMenuTest, KeepingADamagedFileAsideNeverReplacesAnother) {
+  AnotherInstanceKeepsItsFileAside system;
+  zftest::ScopedSystem installed(system);
+  settings_home.Write("Quilar/zentaflux.cfg", "ours");
+  Type(dir_.string()).Enter().Esc().Type("s");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(exit_code_, 0);
+  const std::string taken = config_ + ".danificado";
+  EXPECT_EQ(system.theirs(), taken);
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(taken), "theirs");
+  EXPECT_EQ(read(taken + ".2"), "ours");
+  EXPECT_EQ(ReadConfigFile().substr(7, dir_.string().size()), dir_.string());
+}
+
 TEST_F(MainMenuTest, AConfigurationThatCannotBeWrittenOrKeptAsideEndsTheProgram) {
   // Damaged, in a folder where it cannot be renamed: left as it is.
   settings_home.Write("Quilar/zentaflux.cfg", std::string(100, 'x'));
@@ -232,32 +271,47 @@ TEST_F(MainMenuTest, AConfigurationThatCannotBeWrittenOrKeptAsideEndsTheProgram)
                             "wave:ZFERRESC", "wave:ZFFIM", "wave:e_end"}));
 }
 
-// A save killed midway leaves its temporary file beside the configuration: removed at the
-// next start, unless it may be a save of another instance under way (written lately), or it
-// is not one of a save of this file.
-TEST_F(MainMenuTest, TemporariesOfKilledSavesAreRemovedAtStart) {
-  WriteConfigFile(dir_.string());
+// A save killed midway leaves its hidden temporary file beside the configuration: removed at
+// the next start, also when there is no configuration yet (the first save was killed), unless
+// it may be a save of another instance under way (written lately). Nothing else beside the
+// file is touched, whatever its name, however many starts.
+TEST_F(MainMenuTest, TemporariesOfKilledSavesAreRemovedAtStartAndNothingElse) {
   const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
   const auto make = [&](const std::string& name, bool old) {
     const std::string path = settings_home.Write("Quilar/" + name, std::string(262, 'x'));
     if (old) fs::last_write_time(path, an_hour_ago);
     return path;
   };
-  const std::string stale[] = {make("zentaflux.cfg.a1B2c3", true),
-                               make("zentaflux.cfg.ZZZZZZ", true)};
-  const std::string kept[] = {make("zentaflux.cfg.x9Y8z7", false),   // written lately
-                              make("zentaflux.cfg.backup1", true),   // seven characters
-                              make("zentaflux.cfg.ab-123", true),    // not a letter or digit
-                              make("zentaflux.cfg.old", true),       // three
-                              make("outro.cfg.a1B2c3", true),        // another file's
-                              make("zentaflux.cfg.a1B2c3x", true)};  // seven again
-  fs::create_directories(settings_home / "Quilar/zentaflux.cfg.Fold3r");
-  fs::last_write_time(settings_home / "Quilar/zentaflux.cfg.Fold3r", an_hour_ago);
-  Esc().Type("s");
+  const std::vector<std::string> kept = {
+      make(".zentaflux.cfg.zf-x9Y8z7", false),  // written lately
+      make("zentaflux.cfg.backup", true),       // the user's own
+      make("zentaflux.cfg.antigo", true),
+      make("zentaflux.cfg.a1B2c3", true),
+      make(".zentaflux.cfg.a1B2c3", true),      // no mark
+      make(".zentaflux.cfg.zf-a1B2c", true),    // five characters
+      make(".zentaflux.cfg.zf-a1B2c3x", true),  // seven
+      make(".zentaflux.cfg.zf-ab-123", true),   // not a letter or digit
+      make(".zentaflux.cfg.zf-a1B2c3.cfg", true),
+      make(".outro.cfg.zf-a1B2c3", true),  // another file's
+  };
+  fs::create_directories(settings_home / "Quilar/.zentaflux.cfg.zf-Fold3r");
+  fs::last_write_time(settings_home / "Quilar/.zentaflux.cfg.zf-Fold3r", an_hour_ago);
+  // A first start: no configuration yet.
+  const std::string first_save = make(".zentaflux.cfg.zf-q1W2e3", true);
+  Type(dir_.string()).Enter().Esc().Type("s");
   ASSERT_TRUE(Run());
+  EXPECT_FALSE(fs::exists(first_save));
+  // Two more starts, with the configuration there.
+  const std::string stale[] = {make(".zentaflux.cfg.zf-a1B2c3", true),
+                               make(".zentaflux.cfg.zf-ZZZZZZ", true)};
+  for (int start = 0; start < 2; ++start) {
+    Restart();
+    Esc().Type("s");
+    ASSERT_TRUE(Run());
+  }
   for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
   for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
-  EXPECT_TRUE(fs::is_directory(settings_home / "Quilar/zentaflux.cfg.Fold3r"));
+  EXPECT_TRUE(fs::is_directory(settings_home / "Quilar/.zentaflux.cfg.zf-Fold3r"));
   EXPECT_EQ(OutputFolder(), dir_.string());
 }
 

@@ -6,7 +6,8 @@
 #   component once (apt itself, where installed, reads the result without "configured multiple
 #   times"), keeping the entry's key; a second run changes nothing, and once the machine's own
 #   sources list them the added file goes.
-# - scripts/run's lists install no package of the tests' list; scripts/test's install them all.
+# - scripts/run's lists install no package of the tests' list; scripts/test's install them all;
+#   scripts/fuzz's add clang's; no script installs a package of its own, outside the lists.
 #   package_setup_test.sh SOURCE_DIR
 set -euo pipefail
 src="$1"
@@ -212,11 +213,22 @@ echo "scripts/run on a bare machine: apt-get install" $run_installs
 ZF_APT_DIR="$apt" zf_install_packages build run test 2>/dev/null
 [ "$(installed)" = "$(listed build run test nonfree)" ] ||
   fail "scripts/test would install:"$'\n'"$(installed)"
+: >"$ZF_TEST_LOG"
+ZF_APT_DIR="$apt" zf_install_packages build run test fuzz 2>/dev/null
+[ "$(installed)" = "$(listed build run test fuzz nonfree)" ] ||
+  fail "scripts/fuzz would install:"$'\n'"$(installed)"
+grep -q '^clang$' <(listed fuzz) || fail "scripts/packages-fuzz.txt lists no clang"
+[ "$(grep -m1 -o '^apt-get [a-z]*' "$ZF_TEST_LOG")" = "apt-get update" ] ||
+  fail "the package lists are installed without apt-get update first"
 for script in run test fuzz; do
   grep -q '^zf_install_packages build run' "$src/scripts/$script" ||
     fail "scripts/$script installs no build and run lists"
+  ! grep -n 'apt-get\|dpkg ' "$src/scripts/$script" ||
+    fail "scripts/$script installs packages outside the lists"
 done
 grep -qx 'zf_install_packages build run' "$src/scripts/run" || fail "scripts/run installs more"
+grep -qx 'zf_install_packages build run test' "$src/scripts/test" || fail "scripts/test installs other lists"
+grep -qx 'zf_install_packages build run test fuzz' "$src/scripts/fuzz" || fail "scripts/fuzz installs other lists"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

@@ -47,7 +47,7 @@ e2e_need() {
     command -v "${tool%%:*}" >/dev/null || missing="$missing ${tool#*:}"
   done
   if [ -n "$missing" ]; then
-    echo "SKIP: missing packages:$missing (scripts/packages.txt installs them)"
+    echo "SKIP: missing packages:$missing (scripts/test installs them: scripts/packages-test.txt)"
     exit "$E2E_SKIP"
   fi
 }
@@ -131,7 +131,7 @@ e2e_setup() {
   trap e2e_stop EXIT
   # The settings home; a test may name it (E2E_CONFIG_NAME) to try a folder of any name.
   E2E_CONFIG="$E2E_DIR/${E2E_CONFIG_NAME:-config}"
-  mkdir -p "$E2E_DIR/home" "$E2E_CONFIG"
+  mkdir -p "$E2E_DIR/home" "$E2E_CONFIG" "$E2E_DIR/run"
   e2e_start_x
 }
 
@@ -151,8 +151,10 @@ e2e_spawn() {
   local program=$1
   (
     cd "$E2E_DIR/home"
-    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" SDL_AUDIODRIVER=disk \
-      SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
+    # A session's runtime folder of its own: libespeak-ng's audio output looks for a sound
+    # server, and without one it would leave its folder in TMPDIR.
+    HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" XDG_RUNTIME_DIR="$E2E_DIR/run" \
+      SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
       exec "$program"
   ) >>"$E2E_DIR/program.log" 2>&1 &
   E2E_PID=$!

@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
 std::string TempFile(const std::string& name, const std::string& text) {
-  static const std::string run = std::to_string(std::random_device{}());
-  auto path = std::filesystem::temp_directory_path() / ("zf_kxinter_" + run + "_" + name);
+  const std::string path = zftest::ScratchPath(name);
   std::ofstream(path, std::ios::binary) << text;
-  return path.string();
+  return path;
 }
 
 std::string StagedRules() {

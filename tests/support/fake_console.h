@@ -18,6 +18,9 @@ class FakeConsoleTest : public ::testing::Test {
     // No settings file anywhere: every console setting takes its default.
     env.Set("XDG_CONFIG_HOME", settings_home.path());
     env.Set("QUILAR_SYSTEM_DIR", settings_home.path());
+    // A session's runtime folder of its own: a library that looks for a sound server
+    // (libespeak-ng's audio output) would otherwise leave one in the temporary folder.
+    env.Set("XDG_RUNTIME_DIR", runtime_home.path());
     ConsoleFontFace.clear();
     ConsoleFontWidth = ConsoleFontHeight = ConsoleFontWeight = 0;
     platform::SetWindowSystem(&ws);
@@ -39,6 +42,7 @@ class FakeConsoleTest : public ::testing::Test {
   }
 
   zftest::TempFolder settings_home;
+  zftest::TempFolder runtime_home{"zf-run-"};
   zftest::ScopedEnv env;
   platform::FakeWindowSystem ws;
   platform::FakeAudioSystem audio;

@@ -38,8 +38,8 @@ class ScopedSystem {
 // A fresh folder, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zf-settings-XXXXXX").string();
+  explicit TempFolder(const std::string& prefix = "zf-settings-") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -62,6 +62,13 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// A path for a file a test writes by name, in a folder of this test program's own that goes
+// with everything in it when the program ends: tests leave nothing in the temporary folder.
+inline std::string ScratchPath(const std::string& name) {
+  static const TempFolder folder("zf-test-");
+  return folder / name;
+}
 
 // Sets (or, with nullopt, removes) environment variables; the old values come back at the end.
 class ScopedEnv {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
+
+#include "tests/support/test_support.h"
 
 namespace tts_test {
 
@@ -13,12 +14,10 @@ std::string DataFolder() {
 }
 
 std::string TempPath(const std::string& name) {
-  // Separate builds (their stage folders differ) do not share files either.
-  static const std::string run = std::to_string(std::hash<std::string>{}(DataFolder()) % 100000);
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string prefix =
       test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "tts";
-  return testing::TempDir() + prefix + "." + run + "." + name;
+  return zftest::ScratchPath(prefix + "." + name);
 }
 
 std::vector<std::string>& Messages() {

@@ -9,7 +9,7 @@ namespace tts_test {
 
 // The staged data folder (ZF_STAGE_DIR/share/zentaflux/corvatts/).
 std::string DataFolder();
-// A file name of its own for the running test (tests run in parallel processes).
+// A file name of its own for the running test, removed with the test program's end.
 std::string TempPath(const std::string& name);
 // Prosody messages shown since the last reset.
 std::vector<std::string>& Messages();
