@@ -3,7 +3,6 @@
 #include "app/zfcfg.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,11 +34,6 @@ void StoreOutputFolder(const std::string& folder) {
 }
 
 namespace {
-
-// A save writes the record to a hidden temporary beside the file, of a form only this program
-// makes, and renames that over the file. One untouched for this long is no save under way,
-// however slow the disk: the save that wrote it was killed.
-constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
 
 // Every folder the program saves has some characters and no control character; a cut file
 // leaves zero bytes in the record, a foreign one anything.
@@ -93,30 +87,10 @@ bool LoadConfig(const std::string& path) {
   return true;
 }
 
-void RemoveStaleConfigTemporaries(const std::string& path) {
-  std::error_code ec;
-  fs::path file(path);
-  // The save writes beside the file a link leads to (none leading nowhere), and beside the
-  // file's own name when there is none yet (a first save killed).
-  if (fs::is_symlink(fs::symlink_status(file, ec))) {
-    file = fs::canonical(file, ec);
-    if (ec) return;
-  }
-  const std::string file_name = file.filename().string();
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!platform::IsHiddenTemporaryOf(it->path().filename().string(), file_name)) continue;
-    std::error_code entry_ec;
-    if (!fs::is_regular_file(fs::symlink_status(it->path(), entry_ec))) continue;
-    const auto written = fs::last_write_time(it->path(), entry_ec);
-    if (entry_ec || now - written < kStaleTemporaryAge) continue;
-    fs::remove(it->path(), entry_ec);
-  }
-}
-
 bool LoadOrAskConfig(const std::string& path) {
-  RemoveStaleConfigTemporaries(path);
+  // A save killed midway leaves its hidden temporary (".<name>.zf-XXXXXX", a form only a save
+  // makes) beside the file, also a first save; one another copy's save holds stays.
+  platform::RemoveLeftTemporaries(path, platform::TemporaryName::kHidden);
   if (!Exists(path)) return AskForTheFirstTime(path);
   if (LoadConfig(path)) return true;
   // A damaged file would lock the user out at every start: it is kept aside, never removed,

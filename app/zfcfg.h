@@ -39,11 +39,6 @@ bool LoadConfig(const std::string& path);
 // cannot go on: the file could not be written, or a damaged one not be kept aside.
 bool LoadOrAskConfig(const std::string& path);
 
-// Removes the temporary files (".<name>.zf-XXXXXX", a form only a save makes) that saves of
-// `path` killed midway left beside it, also when there is no file yet; one written in the last
-// minutes may be a save under way, and stays. Nothing else beside the file is touched.
-void RemoveStaleConfigTemporaries(const std::string& path);
-
 // Asks for the output folder until one is accepted, then writes the record to the file.
 // An empty answer ends the program. False (after ZFERRESC) when the file cannot be written;
 // the old file is then left as it was, and the folder stays changed in memory.

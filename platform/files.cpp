@@ -1,7 +1,6 @@
 // The program's side of a file replacement; the backend does the file work.
 #include "platform/files.h"
 
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -112,19 +111,6 @@ bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes
   ReplacementFile file;
   return file.BeginOnDisk(path_on_disk, TemporaryName::kHidden) && file.Write(bytes) &&
          file.Commit(/*sync=*/true);
-}
-
-bool IsHiddenTemporaryOf(std::string_view name, std::string_view file_name) {
-  constexpr std::string_view kMark = ".zf-";
-  constexpr size_t kRandom = 6;
-  const std::string_view kept = file_name.substr(0, kLongestKeptTemporaryStem);
-  if (name.size() != 1 + kept.size() + kMark.size() + kRandom || name[0] != '.' ||
-      name.substr(1, kept.size()) != kept || name.substr(1 + kept.size(), kMark.size()) != kMark) {
-    return false;
-  }
-  return std::all_of(name.end() - kRandom, name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
 }
 
 }  // namespace platform

@@ -32,17 +32,9 @@ enum class TemporaryName {
   // begun.
   kHiddenKeepingExtension,
   // ".<name>.zf-XXXXXX": hidden, and of a form only this program makes, so that one a killed
-  // save left can be told from the user's own files beside it (IsHiddenTemporaryOf).
+  // save left can be told from the user's own files beside it (RemoveLeftTemporaries).
   kHidden,
 };
-
-// The longest part of the target's name a hidden temporary's name keeps, so that it stays
-// within the system's limit (255 bytes) whatever the target's name.
-inline constexpr size_t kLongestKeptTemporaryStem = 200;
-
-// Whether `name` is a name a replacement of the file named `file_name` (in the same folder)
-// gives its temporary under TemporaryName::kHidden.
-bool IsHiddenTemporaryOf(std::string_view name, std::string_view file_name);
 
 // How renaming without replacing went.
 enum class RenameResult {
@@ -138,6 +130,14 @@ inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std:
 
 // Gives the entry `from_on_disk` (a file, a folder, a link itself) the name `to_on_disk`, only
 // if nothing has that name: another program's file appearing there meanwhile is never replaced.
+// Removes the temporaries that replacements of `path_on_disk` under `naming` (one of the hidden
+// ones) left when a program was killed while writing: this user's plain files of exactly the
+// form such a replacement gives its temporary, which no replacement holds any more (one under
+// way, of this program or another copy of it, holds its own). No other name is touched.
+inline void RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName naming) {
+  CurrentSystem().RemoveLeftTemporaries(path_on_disk, naming);
+}
+
 inline RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                            const std::string& to_on_disk) {
   return CurrentSystem().RenameWithoutReplacing(from_on_disk, to_on_disk);

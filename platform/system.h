@@ -143,6 +143,9 @@ class System {
   virtual std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                             TemporaryName naming,
                                                             bool& disk_full) = 0;
+  // Removes the temporaries killed replacements of the file left (RemoveLeftTemporaries,
+  // platform/files.h).
+  virtual void RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName naming) = 0;
   // What keeps a new file of `room` bytes from being written in the folder now
   // (FolderWriteProblem, platform/files.h).
   virtual WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) = 0;

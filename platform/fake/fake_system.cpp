@@ -127,6 +127,10 @@ std::unique_ptr<FileReplacement> FakeSystem::BeginReplacement(const std::string&
   return real_->BeginReplacement(path_on_disk, naming, disk_full);
 }
 
+void FakeSystem::RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName naming) {
+  if (real_ != nullptr) real_->RemoveLeftTemporaries(path_on_disk, naming);
+}
+
 WriteProblem FakeSystem::FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) {
   if (write_problem_) {
     const std::optional<WriteProblem> answer = write_problem_(folder_on_disk, room);

@@ -40,6 +40,10 @@ class PosixReplacement : public FileReplacement {
   bool disk_full_ = false;
 };
 
+// The longest part of the target's name a hidden temporary's name keeps, so that it stays
+// within the system's limit (255 bytes) whatever the target's name.
+constexpr size_t kLongestKeptTemporaryStem = 200;
+
 // What an error of making or writing a file says of its folder.
 WriteProblem ProblemOfError(int error) {
   switch (error) {
@@ -98,7 +102,7 @@ bool MadeFromTemplate(const std::string& name, const std::string& pattern, int s
 // writing left in the folder. One is told from one under way by its lock: a replacement holds
 // its temporary locked for as long as it lives, and the system lets go of the lock when the
 // program dies. Only this user's plain files of exactly that form are looked at.
-void RemoveLeftTemporaries(const std::string& pattern, int suffix_length) {
+void RemoveLeftTemporariesOf(const std::string& pattern, int suffix_length) {
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -121,10 +125,11 @@ void RemoveLeftTemporaries(const std::string& pattern, int suffix_length) {
   closedir(dir);
 }
 
-bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName naming) {
-  std::string path = path_on_disk;
+// The file a replacement of `path_on_disk` replaces: a file kept as a link elsewhere stays a
+// link, its target is what is replaced. False for no file name, or a link leading nowhere.
+bool ReplacedPath(const std::string& path_on_disk, std::string& path) {
+  path = path_on_disk;
   if (path.empty() || path.back() == '/') return false;
-  // A file kept as a link elsewhere stays a link: its target is what is replaced.
   struct stat link {};
   if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char* target = realpath(path.c_str(), nullptr);
@@ -132,15 +137,21 @@ bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName nami
     path = target;
     free(target);
   }
+  return true;
+}
+
+bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName naming) {
+  std::string path;
+  if (!ReplacedPath(path_on_disk, path)) return false;
   int suffix_length = 0;
   std::string temp = TemporaryTemplate(path, naming, suffix_length);
-  if (naming == TemporaryName::kHiddenKeepingExtension) RemoveLeftTemporaries(temp, suffix_length);
+  if (naming != TemporaryName::kAppended) RemoveLeftTemporariesOf(temp, suffix_length);
   const int fd = mkostemps(temp.data(), suffix_length, O_CLOEXEC);
   if (fd < 0) {
     disk_full_ = ProblemOfError(errno) == WriteProblem::kNoRoom;
     return false;
   }
-  // Held while the replacement lives: the mark of a temporary under way (RemoveLeftTemporaries).
+  // Held while the replacement lives: the mark of a temporary under way (RemoveLeftTemporariesOf).
   flock(fd, LOCK_EX | LOCK_NB);
   // A new file gets the permissions a plain create would give it; an old one keeps its own.
   struct stat old {};
@@ -262,6 +273,14 @@ void PosixReplacement::Abandon() {
 }
 
 }  // namespace
+
+void PosixSystem::RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName naming) {
+  std::string path;
+  if (naming == TemporaryName::kAppended || !ReplacedPath(path_on_disk, path)) return;
+  int suffix_length = 0;
+  const std::string pattern = TemporaryTemplate(path, naming, suffix_length);
+  RemoveLeftTemporariesOf(pattern, suffix_length);
+}
 
 std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string& path_on_disk,
                                                                TemporaryName naming,

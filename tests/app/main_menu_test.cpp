@@ -1,7 +1,6 @@
 // The program's start-up, main menu and end, on the fake backend with the built recordings: the
 // key script is typed as the program waits, and the run ends with the program's end (or, where
 // a test stops earlier, with the script running dry).
-#include <chrono>
 #include <memory>
 
 #include "app/zfcfg.h"
@@ -273,37 +272,36 @@ TEST_F(MainMenuTest, AConfigurationThatCannotBeWrittenOrKeptAsideEndsTheProgram)
 
 // A save killed midway leaves its hidden temporary file beside the configuration: removed at
 // the next start, also when there is no configuration yet (the first save was killed), unless
-// it may be a save of another instance under way (written lately). Nothing else beside the
+// a save under way holds it (another copy of the program saving now). Nothing else beside the
 // file is touched, whatever its name, however many starts.
 TEST_F(MainMenuTest, TemporariesOfKilledSavesAreRemovedAtStartAndNothingElse) {
-  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  const auto make = [&](const std::string& name, bool old) {
-    const std::string path = settings_home.Write("Quilar/" + name, std::string(262, 'x'));
-    if (old) fs::last_write_time(path, an_hour_ago);
-    return path;
+  const auto make = [&](const std::string& name) {
+    return settings_home.Write("Quilar/" + name, std::string(262, 'x'));
   };
+  // Another copy's save under way (its own, which this program's end does not abandon).
+  bool full = false;
+  const auto under_way = platform::CurrentSystem().BeginReplacement(
+      settings_home / "Quilar/zentaflux.cfg", platform::TemporaryName::kHidden, full);
+  ASSERT_NE(under_way, nullptr);
   const std::vector<std::string> kept = {
-      make(".zentaflux.cfg.zf-x9Y8z7", false),  // written lately
-      make("zentaflux.cfg.backup", true),       // the user's own
-      make("zentaflux.cfg.antigo", true),
-      make("zentaflux.cfg.a1B2c3", true),
-      make(".zentaflux.cfg.a1B2c3", true),      // no mark
-      make(".zentaflux.cfg.zf-a1B2c", true),    // five characters
-      make(".zentaflux.cfg.zf-a1B2c3x", true),  // seven
-      make(".zentaflux.cfg.zf-ab-123", true),   // not a letter or digit
-      make(".zentaflux.cfg.zf-a1B2c3.cfg", true),
-      make(".outro.cfg.zf-a1B2c3", true),  // another file's
+      under_way->temporary_path(),
+      make("zentaflux.cfg.backup"),  // the user's own
+      make("zentaflux.cfg.antigo"),         make("zentaflux.cfg.a1B2c3"),
+      make(".zentaflux.cfg.a1B2c3"),      // no mark
+      make(".zentaflux.cfg.zf-a1B2c"),    // five characters
+      make(".zentaflux.cfg.zf-a1B2c3x"),  // seven
+      make(".zentaflux.cfg.zf-ab-123"),   // not a letter or digit
+      make(".zentaflux.cfg.zf-a1B2c3.cfg"),
+      make(".outro.cfg.zf-a1B2c3"),  // another file's
   };
   fs::create_directories(settings_home / "Quilar/.zentaflux.cfg.zf-Fold3r");
-  fs::last_write_time(settings_home / "Quilar/.zentaflux.cfg.zf-Fold3r", an_hour_ago);
   // A first start: no configuration yet.
-  const std::string first_save = make(".zentaflux.cfg.zf-q1W2e3", true);
+  const std::string first_save = make(".zentaflux.cfg.zf-q1W2e3");
   Type(dir_.string()).Enter().Esc().Type("s");
   ASSERT_TRUE(Run());
   EXPECT_FALSE(fs::exists(first_save));
   // Two more starts, with the configuration there.
-  const std::string stale[] = {make(".zentaflux.cfg.zf-a1B2c3", true),
-                               make(".zentaflux.cfg.zf-ZZZZZZ", true)};
+  const std::string stale[] = {make(".zentaflux.cfg.zf-a1B2c3"), make(".zentaflux.cfg.zf-ZZZZZZ")};
   for (int start = 0; start < 2; ++start) {
     Restart();
     Esc().Type("s");

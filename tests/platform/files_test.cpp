@@ -117,19 +117,52 @@ TEST(RenameWithoutReplacing, NeverReplacesWhatHoldsTheName) {
   }
 }
 
-// The hidden temporary a replacement makes is named as IsHiddenTemporaryOf knows it, however
-// long the target's name.
-TEST(HiddenTemporary, TheNameMadeIsTheNameKnown) {
-  zftest::TempFolder t;
-  for (const std::string& name : {std::string("zentaflux.cfg"), std::string(250, 'n')}) {
-    ReplacementFile file;
-    ASSERT_TRUE(file.BeginOnDisk(t / name, TemporaryName::kHidden));
-    const fs::path temporary = file.temporary_path();
-    EXPECT_EQ(temporary.parent_path(), t.path());
-    EXPECT_TRUE(IsHiddenTemporaryOf(temporary.filename().string(), name)) << temporary;
-    EXPECT_FALSE(IsHiddenTemporaryOf(temporary.filename().string(), "x" + name));
+// What a killed replacement left beside its target goes; one under way (held by its
+// replacement), the user's files of like names and other targets' temporaries stay. Both hidden
+// namings, a name too long to be kept whole in the temporary's, and a target not there yet.
+TEST(LeftTemporaries, OnlyThoseOfTheTargetThatNobodyHolds) {
+  const struct {
+    std::string target;
+    TemporaryName naming;
+  } cases[] = {{"zentaflux.cfg", TemporaryName::kHidden},
+               {std::string(240, 'n'), TemporaryName::kHidden},
+               {"a.mp3", TemporaryName::kHiddenKeepingExtension},
+               {"b.c.flac", TemporaryName::kHiddenKeepingExtension}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.substr(0, 20));
+    zftest::TempFolder t;
+    ReplacementFile held;
+    ASSERT_TRUE(held.BeginOnDisk(t / c.target, c.naming));
+    const std::string made = fs::path(held.temporary_path()).filename().string();
+    const size_t random = made.find(".zf-") + 4;
+    ASSERT_NE(random, std::string::npos + 4);
+    // The same form with other random characters: what a killed program left.
+    std::string left = made;
+    left.replace(random, 6, "Zz9Yy8");
+    std::string short_random = made;
+    short_random.erase(random, 1);
+    std::string not_alphanumeric = made;
+    not_alphanumeric[random] = '_';
+    const std::string kept[] = {c.target + ".backup", made.substr(1), short_random,
+                                not_alphanumeric,     left + ".bak",  ".x" + made.substr(1)};
+    t.Write(left, "left");
+    for (const std::string& name : kept) t.Write(name, "the user's");
+    std::string folder = made;  // of the form, but no file
+    folder.replace(random, 6, "Fo1d3r");
+    fs::create_directory(t / folder);
+
+    RemoveLeftTemporaries(t / c.target, c.naming);
+    EXPECT_FALSE(fs::exists(t / left));
+    EXPECT_TRUE(fs::exists(held.temporary_path()));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(t / name)) << name;
+    EXPECT_TRUE(fs::is_directory(t / folder));
+    // Beginning the target again clears a left one too, and never the one under way.
+    t.Write(left, "left");
+    ReplacementFile second;
+    ASSERT_TRUE(second.BeginOnDisk(t / c.target, c.naming));
+    EXPECT_FALSE(fs::exists(t / left));
+    EXPECT_TRUE(fs::exists(held.temporary_path()));
   }
-  EXPECT_TRUE(fs::is_empty(t.path()));
 }
 
 }  // namespace
