@@ -139,7 +139,7 @@ bool WriteInstead(std::vector<std::string>& argv, const std::string& output_on_d
 
 // Puts the finished temporary under the output's name when it holds media; else removes it.
 bool PlaceOutput(platform::ReplacementFile& output) {
-  if (IsReadableMedia(output.temporary_path()) && output.Commit(false)) return true;
+  if (IsReadableMedia(output.temporary_path()) && output.Commit(/*sync=*/true)) return true;
   output.Abandon();
   return false;
 }
@@ -224,7 +224,7 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
   if (!has_output) return status == 0 ? RunResult::kSucceeded : failed(RunFailure::kConverter);
   const bool readable =
       (status == 0 || job.keep_partial_output) && IsReadableMedia(output.temporary_path());
-  said.output_placed = readable && output.Commit(false);
+  said.output_placed = readable && output.Commit(/*sync=*/true);
   if (status == 0 && said.output_placed) return RunResult::kSucceeded;
   // Told before the temporary goes, while it still holds the room it took.
   const RunFailure cause =
