@@ -116,7 +116,7 @@ void CopyDiscToImage() {
     case ImageCopyResult::kCopied:
       break;
   }
-  if (result == ImageCopyResult::kWriteFailed || !out.Commit(/*sync=*/false)) {
+  if (result == ImageCopyResult::kWriteFailed || !out.Commit(/*sync=*/true)) {
     const bool full = out.disk_full();
     out.Abandon();
     ShowHeader();

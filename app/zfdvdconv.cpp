@@ -115,7 +115,7 @@ bool JoinTitleFiles(const std::vector<std::string>& titles, const std::string& j
         return false;
     }
   }
-  if (!output.Commit(false)) {
+  if (!output.Commit(/*sync=*/true)) {
     SayWriteFailure(joined, output);
     return false;
   }

@@ -151,7 +151,7 @@ bool WriteInstead(std::vector<std::string>& argv, const std::string& output_on_d
 void PlaceCapture(const ConverterJob& job, platform::ReplacementFile& output, RunReport& said) {
   said.failure = FailureCause(job.output_on_disk, RunFailure::kNone);
   said.output_placed = said.failure == RunFailure::kNone &&
-                       IsReadableMedia(output.temporary_path()) && output.Commit(false);
+                       IsReadableMedia(output.temporary_path()) && output.Commit(/*sync=*/true);
   output.Abandon();
 }
 
@@ -241,7 +241,7 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
   const RunFailure place = FailureCause(job.output_on_disk, RunFailure::kNone);
   const bool readable = place == RunFailure::kNone && (status == 0 || job.keep_partial_output) &&
                         IsReadableMedia(output.temporary_path());
-  said.output_placed = readable && output.Commit(false);
+  said.output_placed = readable && output.Commit(/*sync=*/true);
   if (said.output_placed) {
     return status == 0 ? RunResult::kSucceeded : failed(RunFailure::kConverter);
   }

@@ -21,6 +21,7 @@
 #include "bench/peer_programs.h"
 #include "bench/speaking_backend.h"
 #include "console/kxcrt.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -187,6 +188,53 @@ void BM_Folder200_ConvertFolderBesideAShellLoop(benchmark::State& state) {
       });
 }
 
+// A 1 GB output (an hour and a half of 16-bit stereo silence, as fast as ffmpeg writes a WAV:
+// the case where the sync weighs most beside the conversion) made aside and put in place as
+// the program does (pushed to the disk as it grows, synced, renamed, the folder synced),
+// beside the same file made aside and renamed without any sync. Also the median time of the
+// program's commit itself.
+void BM_OneGigabyteOutput_SyncedBesideUnsynced(benchmark::State& state) {
+  const std::vector<std::string> source = {"-f", "lavfi", "-i",   "anullsrc=r=48000:cl=stereo",
+                                           "-t", "5600",  "-c:a", "pcm_s16le"};
+  const auto convert_into = [&](const std::string& file) {
+    std::vector<std::string> argv = BareFfmpeg(source);
+    argv.push_back(file);
+    if (RunPeer(argv) != 0) state.SkipWithError("ffmpeg failed");
+  };
+  std::vector<double> commits;
+  Paired(
+      state,
+      [&] {
+        const fs::path path = Work() / "synced.wav";
+        const auto start = Clock::now();
+        platform::ReplacementFile output;
+        if (!output.BeginOnDisk(path.string(), platform::TemporaryName::kHiddenKeepingExtension)) {
+          state.SkipWithError("no temporary");
+        }
+        convert_into(output.temporary_path());
+        const auto commit = Clock::now();
+        if (!output.Commit(/*sync=*/true)) state.SkipWithError("the commit failed");
+        commits.push_back(Seconds(commit));
+        const double seconds = Seconds(start);
+        std::error_code error;
+        fs::remove(path, error);
+        return seconds;
+      },
+      [&] {
+        const fs::path path = Work() / "unsynced.wav";
+        const fs::path temporary = Work() / ".unsynced.zf-bench.wav";
+        const auto start = Clock::now();
+        convert_into(temporary.string());
+        std::error_code error;
+        fs::rename(temporary, path, error);
+        const double seconds = Seconds(start);
+        fs::remove(temporary, error);
+        fs::remove(path, error);
+        return seconds;
+      });
+  state.counters["commit_ms"] = 1000 * Median(commits);
+}
+
 BENCHMARK(BM_LongWavToMp3_RunnerBesideBareFfmpeg)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -195,5 +243,9 @@ BENCHMARK(BM_Folder200_ConvertFolderBesideAShellLoop)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+BENCHMARK(BM_OneGigabyteOutput_SyncedBesideUnsynced)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

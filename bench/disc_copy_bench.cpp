@@ -1,5 +1,6 @@
 // Copying a disc image through the program's copy loop (blocks of 8192 bytes, keys looked for
-// between them) against dd with blocks of 1 MiB, on the same image file, taken in turns.
+// between them) against dd with blocks of 1 MiB, on the same image file, taken in turns. Both
+// end with the copy on the disk, as the program's does (dd syncs it at its end).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,8 +62,10 @@ void BM_DiscCopyAgainstDd(benchmark::State& state) {
     auto run_dd = [&] {
       const fs::path by_dd = setup.folder / "dd.iso";
       const auto start = std::chrono::steady_clock::now();
-      const platform::ProcessId pid = platform::StartProcess(
-          {"dd", "if=" + setup.image.string(), "of=" + by_dd.string(), "bs=1M", "status=none"}, {});
+      const platform::ProcessId pid =
+          platform::StartProcess({"dd", "if=" + setup.image.string(), "of=" + by_dd.string(),
+                                  "bs=1M", "conv=fsync", "status=none"},
+                                 {});
       if (platform::WaitProcess(pid) != 0) state.SkipWithError("dd failed");
       dd += Seconds(std::chrono::steady_clock::now() - start);
       fs::remove(by_dd);
@@ -75,7 +78,7 @@ void BM_DiscCopyAgainstDd(benchmark::State& state) {
       platform::ReplacementFile out;
       if (volume == nullptr || !out.Begin(by_us.string()) ||
           CopyVolumeAnsweringKeys(*volume, kImageSize, out) != ImageCopyResult::kCopied ||
-          !out.Commit(false)) {
+          !out.Commit(/*sync=*/true)) {
         state.SkipWithError("the copy failed");
       }
       ours += Seconds(std::chrono::steady_clock::now() - start);

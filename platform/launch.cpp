@@ -1,7 +1,8 @@
 // Launching, over the system services: `setsid --fork` (util-linux, on every Debian system) makes
 // the program's process and ends at once, so our only child is collected right away and the program
-// is the init process's to collect. The program is looked up first, since a failure to run it would
-// happen after setsid has ended.
+// is the init process's to collect. The program outlives us: the signal our children get when we
+// die is not passed on by setsid's fork, and its session of its own hears no terminal of ours. The
+// program is looked up first, since a failure to run it would happen after setsid has ended.
 #include "platform/launch.h"
 
 #include <cstdlib>

@@ -112,7 +112,9 @@ class System {
   // Programs are started from an argument vector (never through a shell), watched and stopped
   // by the id we were given. A program name without a separator is searched in PATH.
   // Starts argv[0] with the arguments; 0 when it could not be started. The child inherits no
-  // descriptor of ours except the standard handles (which go to /dev/null when asked).
+  // descriptor of ours except the standard handles (which go to /dev/null when asked). It is
+  // asked to end (SIGTERM) when we end, even killed outright, and no terminal's signal reaches
+  // it past us: we stop it. A program meant to outlive us is launched (launch.h).
   virtual ProcessId StartProcess(const std::vector<std::string>& argv,
                                  const ProcessOptions& options) = 0;
   // True while a process we started has not ended. An ended one is collected here (it leaves

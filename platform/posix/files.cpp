@@ -12,15 +12,75 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/posix/posix_system.h"
 
 namespace platform {
 namespace {
+
+// While a temporary is written (by us, or by another program through its name), what it holds
+// is pushed to the disk every moment from a thread of its own: a sync at the commit then has
+// only the last moment's bytes to write, where a gigabyte synced at once takes a good part of
+// a second.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd) : fd_(fd) {
+    try {
+      thread_ = std::thread(&WriteBehind::Run, this);
+    } catch (const std::system_error&) {
+      // Without the thread, the commit's sync does it all.
+    }
+  }
+  ~WriteBehind() { Stop(); }
+  // Ends the thread (after the sync under way); the errno of a sync that failed, or 0.
+  int Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return error_;
+  }
+
+ private:
+  static constexpr auto kMoment = std::chrono::milliseconds(100);
+  static constexpr off_t kWorthASync = 4 << 20;  // bytes grown since the last sync
+
+  void Run() {
+    off_t synced = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, kMoment, [this] { return stopping_; })) {
+      lock.unlock();
+      struct stat now {};
+      if (fstat(fd_, &now) == 0 && now.st_size - synced >= kWorthASync) {
+        if (fdatasync(fd_) != 0) {
+          // Told at the commit (this sync took the error: the next would not see it).
+          error_ = errno;
+          return;
+        }
+        synced = now.st_size;
+      }
+      lock.lock();
+    }
+  }
+
+  const int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  int error_ = 0;  // written by the thread only, read once it has ended
+  std::thread thread_;
+};
 
 class PosixReplacement : public FileReplacement {
  public:
@@ -38,6 +98,7 @@ class PosixReplacement : public FileReplacement {
   int fd_ = -1;
   std::string path_, temp_;
   bool disk_full_ = false;
+  std::unique_ptr<WriteBehind> write_behind_;  // while fd_ is open
 };
 
 // The longest part of the target's name a hidden temporary's name keeps, so that it stays
@@ -165,6 +226,7 @@ bool PosixReplacement::Begin(const std::string& path_on_disk, TemporaryName nami
   fd_ = fd;
   path_ = path;
   temp_ = temp;
+  write_behind_ = std::make_unique<WriteBehind>(fd_);
   return true;
 }
 
@@ -238,8 +300,13 @@ AppendResult PosixReplacement::AppendFile(const std::string& source_on_disk,
 
 bool PosixReplacement::Commit(bool sync) {
   if (fd_ < 0) return false;
-  bool ok = !sync || fsync(fd_) == 0;
-  if (!ok) disk_full_ = errno == ENOSPC || errno == EDQUOT;
+  const int behind_error = write_behind_ ? write_behind_->Stop() : 0;
+  write_behind_.reset();
+  bool ok = behind_error == 0 && (!sync || fsync(fd_) == 0);
+  if (!ok) {
+    const int error = behind_error != 0 ? behind_error : errno;
+    disk_full_ = error == ENOSPC || error == EDQUOT;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) {
@@ -266,6 +333,7 @@ bool PosixReplacement::Commit(bool sync) {
 }
 
 void PosixReplacement::Abandon() {
+  write_behind_.reset();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());

@@ -1,6 +1,6 @@
 // The system services on POSIX, what the programs install: the registry values the family
 // reads answered from the XDG folders and the installed MBROLA voices, the program's path from
-// /proc, processes started with posix_spawn and watched by their ids, files replaced whole,
+// /proc, processes started (process.h) and watched by their ids, files replaced whole,
 // and folders listed.
 #ifndef ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_
 #define ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_

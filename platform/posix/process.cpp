@@ -1,12 +1,14 @@
-// Processes on POSIX: started with posix_spawn from an argument vector (no shell), watched by
-// the id we were given, and the machine's process table read from /proc.
+// Processes on POSIX: forked and started from an argument vector (no shell), watched by the id
+// we were given, and the machine's process table read from /proc.
 #include "platform/posix/process.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -155,40 +157,140 @@ std::string ProcessExecutable(const std::string& proc_dir) {
   return first.empty() ? stat.comm : first;
 }
 
+// Where execvp would look for `name`: the name itself when it holds a "/", else the folders
+// of PATH in turn (an empty entry is the current folder; no PATH, the system's default).
+std::vector<std::string> ProgramCandidates(const std::string& name) {
+  if (name.find('/') != std::string::npos) return {name};
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = folders.find(':', start);
+    const std::string_view folder = folders.substr(start, end - start);
+    candidates.push_back((folder.empty() ? std::string(".") : std::string(folder)) + "/" + name);
+    if (end == std::string_view::npos) return candidates;
+    start = end + 1;
+  }
+}
+
+// A close-on-exec descriptor moved above the standard handles, which the child sets as asked
+// (a pipe made while one of them is closed would take its number); -1 when it cannot be.
+int AboveStandardHandles(int fd) {
+  if (fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
+// The child between fork and exec (async-signal-safe calls only) made as process.h says: its
+// signals, the death signal, its own process group, its handles. Why it could not run the
+// program goes to `report`, as an errno.
+[[noreturn]] void BecomeChild(char* const* paths, char* const* args, const int wanted[3],
+                              int report, pid_t parent) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal == SIGKILL || signal == SIGSTOP) continue;
+    action.sa_handler = signal == SIGTTIN || signal == SIGTTOU ? SIG_IGN : SIG_DFL;
+    sigaction(signal, &action, nullptr);  // fails harmlessly for the C library's own
+  }
+  int error = 0;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // Dead already before the line above: nobody would send the signal any more.
+  if (getppid() != parent) _exit(127);
+  setpgid(0, 0);
+  for (int fd = 0; fd < 3 && error == 0; ++fd) {
+    if (wanted[fd] == kNullDevice) {
+      const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null < 0 || (null != fd && (dup2(null, fd) < 0 || close(null) != 0))) error = errno;
+    } else if (wanted[fd] == fd) {
+      if (fcntl(fd, F_SETFD, 0) != 0) error = errno;  // ours, but close-on-exec
+    } else if (wanted[fd] >= 0 && dup2(wanted[fd], fd) < 0) {
+      error = errno;
+    }
+  }
+  // No other descriptor of ours goes to the program (the report closes itself at the exec).
+  if ((report > 3 && syscall(SYS_close_range, 3, report - 1, 0) != 0) ||
+      syscall(SYS_close_range, report + 1, ~0U, 0) != 0) {
+    rlimit limit{};
+    const int highest = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536
+                            ? static_cast<int>(limit.rlim_cur)
+                            : 65536;
+    for (int fd = 3; fd < highest; ++fd) {
+      if (fd != report) close(fd);
+    }
+  }
+  if (error == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);  // a parent dead meanwhile ends it here
+    // As execvp: a program found but not executable is told unless another is found later.
+    bool denied = false;
+    for (char* const* path = paths; *path != nullptr; ++path) {
+      execve(*path, args, environ);
+      if (errno == EACCES) {
+        denied = true;
+      } else if (errno != ENOENT && errno != ENOTDIR && errno != ESTALE && errno != ENODEV &&
+                 errno != ETIMEDOUT) {
+        break;
+      }
+    }
+    error = denied ? EACCES : errno;
+  }
+  [[maybe_unused]] const ssize_t written = write(report, &error, sizeof error);
+  _exit(127);
+}
+
 }  // namespace
 
 pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles) {
   if (argv.empty() || argv[0].empty()) return -1;
+  // Everything the child needs is made here: after the fork it may only make async-signal-safe
+  // calls (other threads of ours may hold the allocator's lock).
   std::vector<std::string> copies = argv;
   std::vector<char*> args;
   for (std::string& arg : copies) args.push_back(arg.data());
   args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
+  std::vector<std::string> candidates = ProgramCandidates(argv[0]);
+  std::vector<char*> paths;
+  for (std::string& path : candidates) paths.push_back(path.data());
+  paths.push_back(nullptr);
   const int wanted[3] = {handles.input, handles.output, handles.error};
-  for (int fd = 0; fd < 3; ++fd) {
-    if (wanted[fd] == kNullDevice) {
-      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    } else if (wanted[fd] >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, wanted[fd], fd);
-    }
-  }
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0 && pid > 0 ? pid : -1;
+  // The child writes why it could not run the program here; its end is closed when it does.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  for (int& fd : report) fd = AboveStandardHandles(fd);
+  if (report[0] < 0 || report[1] < 0) {
+    for (const int fd : report) {
+      if (fd >= 0) close(fd);
+    }
+    return -1;
+  }
+  // No handler of ours may run in the child before its dispositions are reset.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) BecomeChild(paths.data(), args.data(), wanted, report[1], parent);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  close(report[1]);
+  int child_errno = 0;
+  ssize_t n;
+  do {
+    n = read(report[0], &child_errno, sizeof child_errno);
+  } while (n < 0 && errno == EINTR);
+  close(report[0]);
+  if (pid < 0) return -1;
+  if (n != 0) {
+    // It did not become the program: collected here, and no child for the caller.
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+  }
+  return pid;
 }
 
 std::string RunAndCaptureOutput(const std::vector<std::string>& argv) {

@@ -1,7 +1,14 @@
 // Starting a child process on POSIX, the one way the tree does it: from an argument vector
 // (never a shell), its standard handles as asked, every other descriptor of ours closed, and
 // its signal dispositions and mask back to the defaults (whatever this process ignores or
-// blocks, the child does not inherit).
+// blocks, the child does not inherit). A child never outlives us by accident: it is sent
+// SIGTERM when the thread that started it ends (the process killed, even by SIGKILL), so
+// children are started from a thread that lives as long as they may run (the program starts
+// every one from its one program thread). And it runs in a process group of its own: the
+// terminal's Ctrl+C or hang-up reaches us alone, and we stop our children in order. There it
+// ignores the terminal's job-control stops (SIGTTIN, SIGTTOU): reading the terminal gives it an
+// error rather than stopping it for good. A program meant to outlive us is started through
+// `setsid --fork` (platform/launch.h), whose fork clears the signal for it.
 #ifndef ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
 #define ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
 

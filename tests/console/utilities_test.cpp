@@ -1,6 +1,8 @@
 // The family utilities: registry stand-in, recursive listing, process lookup and start, on the
 // posix system services.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "console/mftdirs.h"
 #include "console/minireg.h"
 #include "console/pipe.h"
+#include "platform/launch.h"
 #include "platform/posix/posix_system.h"
 #include "platform/system.h"
 #include "tests/support/test_support.h"
@@ -361,6 +364,110 @@ TEST_F(ProcessTest, ACapturedOutputIsTakenAsItComesAndKeptUpToItsLimit) {
   }
   EXPECT_EQ(platform::TakeProcessOutput(pid), "");
   EXPECT_EQ(platform::WaitProcess(pid), 0);
+}
+
+// A mask of signals as /proc/<pid>/status shows them (SigIgn, SigBlk: hexadecimal).
+std::string SignalField(platform::ProcessId pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":\t", 0) == 0) return line.substr(field.size() + 2);
+  }
+  return {};
+}
+
+TEST_F(ProcessTest, AChildRunsInAGroupOfItsOwnWithTheSignalsAtTheirDefaults) {
+  // What this process ignores or blocks, a child does not inherit; in its own group it ignores
+  // the terminal's job-control stops, and nothing else.
+  struct sigaction ignore = {}, old_usr1 = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR1, &ignore, &old_usr1);
+  sigset_t usr2, old_mask;
+  sigemptyset(&usr2);
+  sigaddset(&usr2, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &usr2, &old_mask);
+  const platform::ProcessId pid = platform::StartProcess({probe_, "30"}, {});
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGUSR1, &old_usr1, nullptr);
+  ASSERT_NE(pid, 0);
+  // The id is given once the program runs (a failed start gives none): this is its state.
+  EXPECT_EQ(getpgid(pid), pid);
+  EXPECT_NE(getpgid(pid), getpgrp());
+  const uint64_t job_control_stops = (1ull << (SIGTTIN - 1)) | (1ull << (SIGTTOU - 1));
+  EXPECT_EQ(std::stoull(SignalField(pid, "SigIgn"), nullptr, 16), job_control_stops);
+  EXPECT_EQ(std::stoull(SignalField(pid, "SigBlk"), nullptr, 16), 0u);
+  platform::KillProcess(pid, true);
+  platform::WaitProcess(pid);
+}
+
+TEST_F(ProcessTest, AProgramIsLookedForInPathAsExecvpDoesAndOneThatCannotRunIsNotStarted) {
+  // A name that is not executable in the first folder is passed over for the next one's.
+  fs::create_directories(t_ / "a");
+  fs::create_directories(t_ / "b");
+  fs::copy_file(probe_, t_ / ("b/" + probe_name_));
+  t_.Write("a/" + probe_name_, "#!/bin/sh\n");
+  t_.Write("a/only-here", "#!/bin/sh\n");
+  fs::create_directories(t_ / "folder");
+  ScopedEnv env;
+  env.Set("PATH", (t_ / "a") + ":" + (t_ / "b"));
+  const struct {
+    std::vector<std::string> argv;
+    bool started;
+  } cases[] = {
+      {{probe_name_, "0"}, true},     // in the second folder
+      {{probe_, "0"}, true},          // a path
+      {{"only-here"}, false},         // found, but not executable
+      {{"no-such-program"}, false},   // nowhere
+      {{t_ / "folder"}, false},       // a folder
+      {{"./" + probe_name_}, false},  // a path is not looked for in PATH
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv[0]);
+    const platform::ProcessId pid = platform::StartProcess(c.argv, {});
+    EXPECT_EQ(pid != 0, c.started);
+    if (pid != 0) {
+      EXPECT_EQ(platform::WaitProcess(pid), 0);
+    }
+  }
+}
+
+TEST_F(ProcessTest, AChildEndsWithItsParentButALaunchedProgramOutlivesIt) {
+  // A program that notes its id, then waits for "go" and notes "alive", unless SIGTERM came
+  // first (a signal that came before "go" is taken before "go" is seen).
+  const std::string script = t_.Write(
+      "noting",
+      "#!/bin/sh\n"
+      "trap 'echo ended > \"$1/state.part\" && mv \"$1/state.part\" \"$1/state\"; exit 0' TERM\n"
+      "echo $$ > \"$1/pid.part\" && mv \"$1/pid.part\" \"$1/pid\"\n"
+      "while [ ! -e \"$1/go\" ]; do sleep 0.05; done\n"
+      "echo alive > \"$1/state.part\" && mv \"$1/state.part\" \"$1/state\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const struct {
+    const char* how;
+    bool launched;
+    const char* state;
+  } cases[] = {{"started", false, "ended\n"}, {"launched", true, "alive\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const fs::path folder = t_ / c.how;
+    fs::create_directories(folder);
+    // A parent of the test's own starts it, then is killed outright: no way out of its own.
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+      const bool started = c.launched ? platform::LaunchProgram({script, folder})
+                                      : platform::StartProcess({script, folder}, {}) != 0;
+      if (!started) _exit(1);
+      for (;;) pause();
+    }
+    const std::string noted = zftest::ReadWhenWritten(folder / "pid");
+    kill(parent, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(parent, &status, 0), parent);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the parent could not start it";
+    ASSERT_FALSE(noted.empty());
+    std::ofstream(folder / "go") << "";
+    EXPECT_EQ(zftest::ReadWhenWritten(folder / "state"), c.state);
+  }
 }
 
 // Children of ours running `program`, each with its state: running, or ended and not yet

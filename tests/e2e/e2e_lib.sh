@@ -9,7 +9,8 @@
 #   e2e_setup               e2e_start without the program (files may go in first)
 #   e2e_launch PROGRAM      the program started (again) in the same server and folders
 #   e2e_spawn PROGRAM       the program started there in the background (E2E_PID), its window
-#                           not looked for
+#                           not looked for; leading a process group of its own when
+#                           E2E_OWN_GROUP is set (for e2e_launch and e2e_start too)
 #   e2e_wait_end SECONDS    waits until the program has ended; false after SECONDS
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
@@ -147,15 +148,19 @@ e2e_start_x() {
   export DISPLAY=":$(head -n 1 "$E2E_DIR/display")"
 }
 
+# With E2E_OWN_GROUP set, the program leads a process group of its own (in a session of its
+# own, through setsid, which keeps its id), as a shell on a terminal starts a command: a test
+# can then signal the whole group (kill -INT -- -$E2E_PID) as the terminal's Ctrl+C does.
 e2e_spawn() {
-  local program=$1
+  local program=$1 leader=()
+  [ -z "${E2E_OWN_GROUP:-}" ] || leader=(setsid)
   (
     cd "$E2E_DIR/home"
     # A session's runtime folder of its own: libespeak-ng's audio output looks for a sound
     # server, and without one it would leave its folder in TMPDIR.
     HOME="$E2E_DIR/home" XDG_CONFIG_HOME="$E2E_CONFIG" XDG_RUNTIME_DIR="$E2E_DIR/run" \
       SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_DIR/sound.raw" ASAN_OPTIONS=detect_leaks=0 \
-      exec "$program"
+      exec "${leader[@]}" "$program"
   ) >>"$E2E_DIR/program.log" 2>&1 &
   E2E_PID=$!
 }

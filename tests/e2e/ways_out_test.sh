@@ -119,4 +119,101 @@ kill "$E2E_XPID"
 e2e_wait_end 60 || e2e_fail "the program did not end with its X server"
 gone "$converter" || e2e_fail "the converter $converter outlived the program"
 nothing_left_in "$out"
+
+# ---- Ways out through signals nobody chose: the program killed outright mid-conversion, and a
+# terminal's Ctrl+C (SIGINT to the program's whole process group) mid-conversion and mid-burn.
+# The converter and the burner's tool are stand-ins that work until they are stopped, then note
+# by which signal and whether what they work on (the converter's output, the burner's staging
+# folder) was still there: the program's children hear only the program (and the burner),
+# never the terminal.
+e2e_start_x  # a new X server: the one above has ended
+mkdir -p "$E2E_DIR/stand-ins"
+for tool in ffmpeg xorriso; do
+  cat >"$E2E_DIR/stand-ins/$tool" <<SCRIPT
+#!/bin/sh
+prev=
+for a; do [ "\$prev" = -map ] && work=\$a; prev=\$a; done
+[ -n "\$work" ] || work=\$a
+stop() {
+  if [ -e "\$work" ]; then echo "\$1 present"; else echo "\$1 gone"; fi >"$E2E_DIR/$tool.stopped"
+  exit 143
+}
+trap 'stop TERM' TERM
+trap 'stop INT' INT
+trap 'stop HUP' HUP
+echo "\$\$ \$PPID" >"$E2E_DIR/$tool.working"
+i=0
+while [ \$i -lt 2400 ]; do sleep 0.05; i=\$((i + 1)); done
+SCRIPT
+  chmod +x "$E2E_DIR/stand-ins/$tool"
+done
+# The stand-in converter, and the stand-in drive of the burn above.
+settings "$1" "$cd_drive"
+sed -i "s|^FFMPEG=.*|FFMPEG=$E2E_DIR/stand-ins/ffmpeg|" "$E2E_CONFIG/Quilar/Quilar.ini"
+noted() { cat "$E2E_DIR/$1.stopped" 2>/dev/null || echo "not stopped"; }
+# A process that has ended, even if nobody has collected it yet.
+ended() { gone "$1" || [ "$(ps -o stat= -p "$1" | cut -c 1)" = Z ]; }
+# The last second played was quiet: whatever the program was saying has been said.
+quiet() {
+  [ "$(tail -c 96000 "$E2E_DIR/sound.raw" | od -An -v -td2 -w2 |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > max) max = v } END { print max + 0 }')" -lt 500 ]
+}
+# Nothing was said (or played) after byte $1 of the sound.
+silent_since() {
+  tail -c +$(($1 + 1)) "$E2E_DIR/sound.raw" | od -An -v -td2 -w2 |
+    awk '$1 > 3000 || $1 < -3000 { loud = 1 } END { exit loud }'
+}
+
+# Killed outright: the converter is stopped by the death of its parent, not left to finish.
+e2e_launch "$1"
+convert
+killed_at=$(date +%s%N)
+kill -KILL "$E2E_PID"
+status=0
+wait "$E2E_PID" 2>/dev/null || status=$?
+[ "$status" = 137 ] || e2e_fail "the killed program ended with status $status"
+e2e_poll 60 ended "$converter" || e2e_fail "the converter $converter outlived the killed program"
+echo "the converter ended $((($(date +%s%N) - killed_at) / 1000000)) ms after the program was killed"
+[ "$(noted ffmpeg)" = "TERM present" ] || e2e_fail "the converter noted: $(noted ffmpeg)"
+# A killed program cleans nothing: the hidden temporary it was writing is removed when the same
+# output is made again.
+rm -f "$out"/.longo.zf-*.mp3
+nothing_left_in "$out"
+rm "$E2E_DIR/ffmpeg.stopped"
+
+# A terminal's Ctrl+C mid-conversion: the program alone hears it and ends as on its own SIGINT,
+# stopping the converter while its output is still there, then removing it; nothing is said
+# (no "Erro na conversão" from a converter stopped behind its back).
+E2E_OWN_GROUP=1 e2e_launch "$1"
+convert
+e2e_poll 60 quiet || e2e_fail "the program did not fall quiet while converting"
+from=$(e2e_sound_played)
+kill -INT -- -"$E2E_PID"
+e2e_wait_end 60 || e2e_fail "the program did not end on the terminal's SIGINT"
+silent_since "$from" || e2e_fail "something was said after the terminal's SIGINT"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+[ "$(noted ffmpeg)" = "TERM present" ] || e2e_fail "the converter noted: $(noted ffmpeg)"
+nothing_left_in "$out"
+
+# A terminal's Ctrl+C mid-burn: the burner stops its tool in order (the staging folder still
+# there), then the staging folder goes (the burn cut short is said, as on the program's own
+# SIGINT).
+PATH="$E2E_DIR/stand-ins:$PATH" TMPDIR="$E2E_DIR/tmp" E2E_OWN_GROUP=1 e2e_launch "$1"
+e2e_type g
+e2e_type d
+e2e_type TESTE
+e2e_key Return
+e2e_type a
+e2e_type "$E2E_DIR/dados.txt"
+e2e_key Return Escape
+e2e_type sd
+e2e_key Return Return
+e2e_poll 120 test -s "$E2E_DIR/xorriso.working" || e2e_fail "the burn did not begin"
+read -r tool burner <"$E2E_DIR/xorriso.working"
+kill -INT -- -"$E2E_PID"
+e2e_wait_end 60 || e2e_fail "the program did not end on the terminal's SIGINT during the burn"
+[ "$(noted xorriso)" = "TERM present" ] || e2e_fail "the burner's tool noted: $(noted xorriso)"
+gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
+gone "$burner" || e2e_fail "the burner $burner outlived the program"
+nothing_left_in "$E2E_DIR/tmp"
 echo "PASS"
