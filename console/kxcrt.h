@@ -98,7 +98,8 @@ void PauseMilliseconds(uint16_t milliseconds);
 // Why the console window, made now if it is not yet, reaches nobody (in English): it could not
 // be made, or no display shows it. Empty while the user can see it and type at it.
 std::string ConsoleDisplayFault();
-[[noreturn]] void TerminateConsoleProgram();
+// Ctrl+Break, or the quit message (its code the status: a signal's before the window is there).
+[[noreturn]] void TerminateConsoleProgram(int exit_code = 0);
 void SetConsoleTitle(const std::string& title_cp1252);
 
 // Standard input and output bound to the console: std::cout writes reach WriteConsoleText

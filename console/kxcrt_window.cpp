@@ -254,7 +254,7 @@ LResult ConsoleWindowProc(WindowHandle window, uint32_t message, WParam wparam, 
       HandlePaint(window);
       return 0;
     case WM_CLOSE:
-      if (!g_closing) CloseConsoleAndHalt();
+      if (!g_closing) CloseConsoleAndHalt(static_cast<int>(wparam));
       return 0;
     case WM_GETMINMAXINFO:
       HandleMinMaxInfo(reinterpret_cast<MinMaxInfo*>(lparam));
@@ -326,7 +326,7 @@ void Pump(WindowHandle filter) {
   while (ws.PeekMessage(&m, filter)) {
     if (m.message == platform::WM_QUIT) {
       if (g_closing) continue;
-      TerminateConsoleProgram();
+      TerminateConsoleProgram(static_cast<int>(m.wparam));
     }
     ws.DispatchMessage(m);
   }
@@ -381,13 +381,14 @@ std::string ConsoleDisplayFault() {
   return Windows().NoDisplayReason();
 }
 
-[[noreturn]] void TerminateConsoleProgram() {
+[[noreturn]] void TerminateConsoleProgram(int exit_code) {
 #if ZF_CLASSIC
+  (void)exit_code;
   if (ConsoleFocused && ConsoleReading) HideConsoleCaret();
   if (ZoomActive) EndConsoleZoom();
   platform::Halt(255);
 #else
-  CloseConsoleAndHalt();
+  CloseConsoleAndHalt(exit_code);
 #endif
 }
 

@@ -100,6 +100,32 @@ TEST_F(WindowTest, QuitMessageEndsTheProgram) {
   EXPECT_THROW(Pump(), platform::HaltRequested);
 }
 
+// The close and the quit carry the status the program ends with: 0 from the user's close box, a
+// signal's 128 + N, 1 for a display lost (the window system posts them so).
+TEST_F(WindowTest, TheCloseOrQuitSaysTheStatusTheProgramEndsWith) {
+  struct Case {
+    uint32_t message;
+    int status;
+  };
+  for (const Case c : {Case{platform::WM_CLOSE, 0}, Case{platform::WM_CLOSE, 143},
+                       Case{platform::WM_CLOSE, 1}, Case{platform::WM_QUIT, 129}}) {
+    SCOPED_TRACE(testing::Message() << c.message << " " << c.status);
+    std::cout << "x";
+    if (c.message == platform::WM_QUIT) {
+      ws.PostQuitMessage(c.status);
+    } else {
+      ws.PostMessage(ConsoleWindow, c.message, static_cast<platform::WParam>(c.status), 0);
+    }
+    int status = -1;
+    try {
+      Pump();
+    } catch (const platform::HaltRequested& halt) {
+      status = halt.exit_code;
+    }
+    EXPECT_EQ(status, c.status);
+  }
+}
+
 int g_block_done = 0;
 void CountBlockDone(platform::WindowHandle, platform::WParam, platform::LParam) { ++g_block_done; }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every way out of a job in the real program stops what the program started, waits for it, then
-# removes what it was making: SIGTERM during a conversion (the converter gone, nothing left in
-# the output folder), SIGHUP during a disc copy (no temporary image, the older image of the name
-# byte-identical), SIGTERM during a compilation's burn (the burner's tool stopped while the
-# staging folder was still there, then the staging folder gone), and the X server ending during
-# a conversion.
+# removes what it was making, and ends with a status that says which way it was (0 only for the
+# user's close; 128+N for signal N; 1 for a display lost): SIGTERM during a conversion (the
+# converter gone, nothing left in the output folder), the window destroyed by another program
+# during a conversion, the window closed by the user during a conversion, SIGHUP during a disc
+# copy (no temporary image, the older image of the name byte-identical), SIGTERM and the window
+# destroyed during a compilation's burn (the burner's tool stopped while the staging folder was
+# still there, then the staging folder gone), and the X server ending during a conversion.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
 e2e_start "$1"
@@ -53,6 +55,26 @@ kill -TERM "$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM"
 gone "$converter" || e2e_fail "the converter $converter outlived the program"
 nothing_left_in "$out"
+e2e_expect_status 143 "SIGTERM mid-conversion"
+
+# The window destroyed by another program mid-conversion (XDestroyWindow, as a session tool or
+# a window manager that crashed may do): the way out of a lost display.
+e2e_launch "$1"
+convert
+xdotool windowclose "$E2E_WINDOW"
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was destroyed"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+nothing_left_in "$out"
+e2e_expect_status 1 "its window destroyed mid-conversion"
+
+# The window closed by the user mid-conversion (the close box's WM_DELETE_WINDOW).
+e2e_launch "$1"
+convert
+e2e_close_window
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was closed"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+nothing_left_in "$out"
+e2e_expect_status 0 "its window closed mid-conversion"
 
 # SIGHUP mid-copy (held at "Deseja cancelar a cópia?" by the ESC typed with the name): the
 # temporary image goes, the older image of the name stays as it was.
@@ -73,6 +95,7 @@ e2e_wait_end 60 || e2e_fail "the program did not end on SIGHUP"
 [ "$(ls -A "$out")" = copia.iso ] || e2e_fail "left in $out: $(ls -A "$out")"
 [ "$(cat "$out/copia.iso")" = "an older image" ] || e2e_fail "the older image was changed"
 rm "$out/copia.iso"
+e2e_expect_status 129 "SIGHUP mid-copy"
 
 # SIGTERM mid-burn of a compilation, through the real burner, whose xorriso here burns until it
 # is stopped and notes then whether the staging folder it reads is still there.
@@ -91,26 +114,44 @@ cd_drive="$E2E_DIR/cd.img"
 truncate -s 1M "$cd_drive"
 settings "$1" "$cd_drive"
 echo dados >"$E2E_DIR/dados.txt"
-PATH="$E2E_DIR/bin:$PATH" TMPDIR="$E2E_DIR/tmp" e2e_launch "$1"
-e2e_type g
-e2e_type d
-e2e_type TESTE
-e2e_key Return
-e2e_type a
-e2e_type "$E2E_DIR/dados.txt"
-e2e_key Return Escape
-e2e_type sd
-e2e_key Return Return
-e2e_poll 120 test -s "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
-read -r tool burner <"$E2E_DIR/burning"
-[ -n "$(ls -A "$E2E_DIR/tmp")" ] || e2e_fail "no staging folder while burning"
+# A compilation of one file, its burn begun (the tool and the burner noted).
+tool=""
+burner=""
+burn() {
+  rm -f "$E2E_DIR/burning" "$E2E_DIR/at-term"
+  PATH="$E2E_DIR/bin:$PATH" TMPDIR="$E2E_DIR/tmp" e2e_launch "$1"
+  e2e_type g
+  e2e_type d
+  e2e_type TESTE
+  e2e_key Return
+  e2e_type a
+  e2e_type "$E2E_DIR/dados.txt"
+  e2e_key Return Escape
+  e2e_type sd
+  e2e_key Return Return
+  e2e_poll 120 test -s "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
+  read -r tool burner <"$E2E_DIR/burning"
+  [ -n "$(ls -A "$E2E_DIR/tmp")" ] || e2e_fail "no staging folder while burning"
+}
+burn_stopped_in_order() {
+  [ "$(cat "$E2E_DIR/at-term" 2>/dev/null)" = present ] ||
+    e2e_fail "the burner's tool was not stopped before the staging folder went"
+  gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
+  gone "$burner" || e2e_fail "the burner $burner outlived the program"
+  nothing_left_in "$E2E_DIR/tmp"
+}
+burn "$1"
 kill -TERM "$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM during the burn"
-[ "$(cat "$E2E_DIR/at-term" 2>/dev/null)" = present ] ||
-  e2e_fail "the burner's tool was not stopped before the staging folder went"
-gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
-gone "$burner" || e2e_fail "the burner $burner outlived the program"
-nothing_left_in "$E2E_DIR/tmp"
+burn_stopped_in_order
+e2e_expect_status 143 "SIGTERM mid-burn"
+
+# The window destroyed by another program mid-burn.
+burn "$1"
+xdotool windowclose "$E2E_WINDOW"
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was destroyed during the burn"
+burn_stopped_in_order
+e2e_expect_status 1 "its window destroyed mid-burn"
 
 # The X server ends mid-conversion.
 e2e_launch "$1"
@@ -119,4 +160,8 @@ kill "$E2E_XPID"
 e2e_wait_end 60 || e2e_fail "the program did not end with its X server"
 gone "$converter" || e2e_fail "the converter $converter outlived the program"
 nothing_left_in "$out"
+e2e_expect_status 1 "its X server ended mid-conversion"
+# A fresh X server for whatever follows.
+e2e_start_x
+
 echo "PASS"
