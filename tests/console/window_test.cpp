@@ -126,6 +126,19 @@ TEST_F(WindowTest, TheCloseOrQuitSaysTheStatusTheProgramEndsWith) {
   }
 }
 
+// A close kept back while a sound is waited for: a key waited for inside it (no sound is, then)
+// lets the end run rather than wait for a key that may never come.
+TEST_F(WindowTest, AHeldCloseRunsWhenAKeyIsWaitedFor) {
+  std::cout << "x";
+  const EndHold hold;
+  ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_TRUE(EndHeld());
+  EXPECT_TRUE(ConsoleCreated);
+  EXPECT_THROW(WaitForKey(), platform::HaltRequested);
+  EXPECT_FALSE(EndHeld());
+}
+
 int g_block_done = 0;
 void CountBlockDone(platform::WindowHandle, platform::WParam, platform::LParam) { ++g_block_done; }
 
