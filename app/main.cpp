@@ -18,8 +18,11 @@ platform::SdlWindowSystem* g_window_system = nullptr;
 
 bool NoRealSoundDevice() { return !g_audio_system->HasRealDevice(); }
 
-// SIGTERM, SIGHUP and SIGINT end the program the way closing its window does.
-void CloseOnEndSignal() { g_window_system->RequestClose(); }
+// SIGTERM, SIGHUP and SIGINT end the program the way closing its window does, with the status
+// that tells which signal it was.
+void CloseOnEndSignal(int signal) {
+  g_window_system->RequestClose(platform::EndSignalExitStatus(signal));
+}
 
 }  // namespace
 

@@ -98,7 +98,23 @@ void PauseMilliseconds(uint16_t milliseconds);
 // Why the console window, made now if it is not yet, reaches nobody (in English): it could not
 // be made, or no display shows it. Empty while the user can see it and type at it.
 std::string ConsoleDisplayFault();
-[[noreturn]] void TerminateConsoleProgram();
+// Ctrl+Break, or the quit message (its code the status: a signal's before the window is there).
+[[noreturn]] void TerminateConsoleProgram(int exit_code = 0);
+
+// While a sound is played and waited for, the program's end is held: a close or quit that comes
+// meanwhile is kept back instead of running the whole end inside the sound's wait, where the
+// end's own words would queue behind a sound half played, under a caller that never resumes.
+// EndHeld tells the sound to stop at once; the end then runs at the next look for messages made
+// outside every hold (or while a key is waited for, which no sound is).
+class EndHold {
+ public:
+  EndHold();
+  ~EndHold();
+  EndHold(const EndHold&) = delete;
+  EndHold& operator=(const EndHold&) = delete;
+};
+// A close or quit is kept back: what plays stops, so that the end can run.
+bool EndHeld();
 void SetConsoleTitle(const std::string& title_cp1252);
 
 // Standard input and output bound to the console: std::cout writes reach WriteConsoleText

@@ -2,6 +2,7 @@
 // two message pumps and the pause, the standard streams bound to the console, and the end.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <streambuf>
 
 #include "console/kxcrt.h"
@@ -40,6 +41,8 @@ std::string g_window_title = "zentaflux";
 int32_t g_outer_width = 648;
 int32_t g_outer_height = 480;
 bool g_closing = false;  // CloseConsoleAndHalt is running: closes and quits are not re-entered
+int g_end_holds = 0;     // EndHold scopes open
+std::optional<platform::Message> g_held_end;  // the close or quit they kept back
 
 void MeasureConsoleFont() {
   const platform::TextMetrics m = Windows().GetTextMetrics(ConsoleFont);
@@ -254,7 +257,7 @@ LResult ConsoleWindowProc(WindowHandle window, uint32_t message, WParam wparam, 
       HandlePaint(window);
       return 0;
     case WM_CLOSE:
-      if (!g_closing) CloseConsoleAndHalt();
+      if (!g_closing) CloseConsoleAndHalt(static_cast<int>(wparam));
       return 0;
     case WM_GETMINMAXINFO:
       HandleMinMaxInfo(reinterpret_cast<MinMaxInfo*>(lparam));
@@ -320,19 +323,38 @@ LResult ConsoleWindowProc(WindowHandle window, uint32_t message, WParam wparam, 
 
 namespace {
 
+bool HoldingEnd() { return g_end_holds > 0 && !ConsoleReading && !g_closing; }
+
+void Dispatch(const platform::Message& m) {
+  if (m.message == platform::WM_QUIT) {
+    if (g_closing) return;
+    TerminateConsoleProgram(static_cast<int>(m.wparam));
+  }
+  Windows().DispatchMessage(m);
+}
+
 void Pump(WindowHandle filter) {
+  if (g_held_end && !HoldingEnd()) {
+    const platform::Message held = *g_held_end;
+    g_held_end.reset();
+    Dispatch(held);
+  }
   auto& ws = Windows();
   platform::Message m;
   while (ws.PeekMessage(&m, filter)) {
-    if (m.message == platform::WM_QUIT) {
-      if (g_closing) continue;
-      TerminateConsoleProgram();
+    if ((m.message == platform::WM_CLOSE || m.message == platform::WM_QUIT) && HoldingEnd()) {
+      if (!g_held_end) g_held_end = m;  // the first says how the program ends
+      continue;
     }
-    ws.DispatchMessage(m);
+    Dispatch(m);
   }
 }
 
 }  // namespace
+
+EndHold::EndHold() { ++g_end_holds; }
+EndHold::~EndHold() { --g_end_holds; }
+bool EndHeld() { return g_held_end.has_value(); }
 
 void PumpWindowMessages() {
   if (ConsoleWindow != 0) Pump(ConsoleWindow);
@@ -351,6 +373,7 @@ void PauseMilliseconds(uint16_t milliseconds) {
   // No close or quit re-enters from here on, while what the program started is stopped and
   // waited for with the window still there to say so (a burn cut short is said).
   g_closing = true;
+  g_held_end.reset();
   platform::RunEndHandlers(platform::EndStep::kStopPrograms);
   if (close_window && ConsoleCreated) {
     auto& ws = Windows();
@@ -381,13 +404,14 @@ std::string ConsoleDisplayFault() {
   return Windows().NoDisplayReason();
 }
 
-[[noreturn]] void TerminateConsoleProgram() {
+[[noreturn]] void TerminateConsoleProgram(int exit_code) {
 #if ZF_CLASSIC
+  (void)exit_code;
   if (ConsoleFocused && ConsoleReading) HideConsoleCaret();
   if (ZoomActive) EndConsoleZoom();
   platform::Halt(255);
 #else
-  CloseConsoleAndHalt();
+  CloseConsoleAndHalt(exit_code);
 #endif
 }
 
@@ -411,6 +435,7 @@ void InitializeConsole() {
   ConsoleReading = false;
   BreakKeysEnabled = true;
   g_closing = false;
+  g_held_end.reset();
   BrailleMode = 0;
   MessageFilterHook = {};
   CopyDataHook = {};

@@ -85,6 +85,11 @@ enum : uint8_t {
   VK_F12 = 0x7B,
 };
 
+// WM_CLOSE's wParam, and WM_QUIT's as PostQuitMessage gives it: the status the program ends with.
+// 0 from the window's close box and Alt+F4, the user's own way out; the window system's closes
+// carry theirs (128 + N for a signal N that asks the program to end, 1 for a display lost or the
+// window destroyed by another program), so that whoever started the program can tell.
+
 // WM_SETFOCUS's lParam: a mouse button was down when the window got the focus, that is the
 // focus came with the click that activates the window. Known when the event came, however late
 // the message is handled.

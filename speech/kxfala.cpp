@@ -33,20 +33,22 @@ SpeechTraceProc SpeechTrace = nullptr;
 
 namespace {
 
-// Reports one outside call to SpeechTrace; the calls made while it runs are the front's own.
-class TracedCall {
+// One outside call into the speech front: reported to SpeechTrace (the calls made while it runs
+// are the front's own), and the program's end held until it has played.
+class OutsideCall {
  public:
   // `event` makes the report's text, only when someone watches.
   template <typename MakeEvent>
-  explicit TracedCall(MakeEvent event) {
+  explicit OutsideCall(MakeEvent event) {
     if (SpeechTrace != nullptr && depth_ == 0) SpeechTrace(event());
     ++depth_;
   }
-  ~TracedCall() { --depth_; }
-  TracedCall(const TracedCall&) = delete;
-  TracedCall& operator=(const TracedCall&) = delete;
+  ~OutsideCall() { --depth_; }
+  OutsideCall(const OutsideCall&) = delete;
+  OutsideCall& operator=(const OutsideCall&) = delete;
 
  private:
+  EndHold end_hold_;
   static inline int depth_ = 0;
 };
 
@@ -293,7 +295,7 @@ void WaitEngineUtterance() {
 }
 
 void SpeakText(const std::string& text) {
-  const TracedCall traced([&] { return "text:" + text; });
+  const OutsideCall call([&] { return "text:" + text; });
   if (SpeechEngineOpen) {
     WaitWhileSpeaking();
     if (IsKeyWaiting()) return;
@@ -311,7 +313,7 @@ void SpeakText(const std::string& text) {
 }
 
 void SpeakChar(uint8_t character) {
-  const TracedCall traced([&] { return std::string("char:") + static_cast<char>(character); });
+  const OutsideCall call([&] { return std::string("char:") + static_cast<char>(character); });
   WaitEngineUtterance();
   const std::string path = CharacterSoundPath(character);
 #if ZF_CLASSIC
@@ -326,7 +328,7 @@ void SpeakChar(uint8_t character) {
 }
 
 void SpellText(const std::string& text) {
-  const TracedCall traced([&] { return "spell:" + text; });
+  const OutsideCall call([&] { return "spell:" + text; });
   for (size_t i = 0; i < text.size(); ++i) {
     if (i > 0 && IsKeyWaiting()) break;
     SpeakChar(static_cast<uint8_t>(text[i]));
@@ -334,7 +336,7 @@ void SpellText(const std::string& text) {
 }
 
 void PlayMessageWave(const std::string& identifier) {
-  const TracedCall traced([&] { return "wave:" + identifier; });
+  const OutsideCall call([&] { return "wave:" + identifier; });
   WaitEngineUtterance();
   PlayWaveFile(MessageWavePath(identifier));
 }
@@ -350,7 +352,7 @@ void PlayWaveImageAndWait(const uint8_t* image, size_t image_size) {
 }
 
 void PlayClick() {
-  const TracedCall traced([&] { return std::string("click"); });
+  const OutsideCall call([&] { return std::string("click"); });
   WaitEngineUtterance();
   const uint8_t saved_cut = WaveCutMode;
   WaveCutMode = 0;
@@ -361,7 +363,7 @@ void PlayClick() {
 }
 
 void PlayBeep() {
-  const TracedCall traced([&] { return std::string("beep"); });
+  const OutsideCall call([&] { return std::string("beep"); });
   WaitEngineUtterance();
   while (IsKeyWaiting()) WaitForKey();  // type-ahead would cut the beep off at once
   static constexpr uint8_t kCycle[8] = {128, 112, 96, 80, 64, 80, 96, 112};

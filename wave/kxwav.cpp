@@ -45,7 +45,9 @@ int32_t g_block_limit = kBlockCount;
 int32_t g_last_block = 0;
 int32_t g_queued = 0;
 
-bool KeyStopsPlayback() { return WaveStopOnKey != 0 && IsKeyWaiting(); }
+// A key waiting stops what plays (unless the settings say otherwise); the program's end kept
+// back until it stops always does.
+bool PlaybackCutShort() { return (WaveStopOnKey != 0 && IsKeyWaiting()) || EndHeld(); }
 
 // [TRADUTOR] SAIDADEAUDIO: the name of the sound device to use (up to 80 characters), empty
 // for the default one; read as the private-profile reader gives it, from the family settings
@@ -217,13 +219,13 @@ uint16_t PlayPcmData(const uint8_t* data, uint32_t length, uint32_t rate, uint16
   uint32_t offset = 0;
   while (offset < length) {
     while (g_queued >= g_block_limit) {
-      if (KeyStopsPlayback()) {
+      if (PlaybackCutShort()) {
         StopWavePlayback();
         return 0;
       }
       PauseMilliseconds(10);
     }
-    if (KeyStopsPlayback()) {
+    if (PlaybackCutShort()) {
       StopWavePlayback();
       return 0;
     }
@@ -295,8 +297,9 @@ void PlayWaveImage(const uint8_t* image, size_t image_size) {
 }
 
 int32_t PlayWaveFile(const std::string& file_name) {
+  const EndHold end_hold;  // played to its end, or cut short, before the program's end runs
   int32_t result = -1;
-  if (KeyStopsPlayback()) {
+  if (PlaybackCutShort()) {
 #if !ZF_CLASSIC
     StopWavePlayback();
 #endif
@@ -338,7 +341,7 @@ int32_t PlayWaveFile(const std::string& file_name) {
       const size_t got = ReadBytes(file, buffer, piece);
       if (got == 0) break;
       result = PlayPcmData(buffer, static_cast<uint32_t>(got), rate, bits, channels);
-      if (result != 0 || KeyStopsPlayback()) break;
+      if (result != 0 || PlaybackCutShort()) break;
     }
   }
   file.close();
@@ -348,7 +351,7 @@ int32_t PlayWaveFile(const std::string& file_name) {
 
 bool IsWavePlaying() {
   PumpAllMessages();
-  if (KeyStopsPlayback() || g_queued == 0) StopWavePlayback();
+  if (PlaybackCutShort() || g_queued == 0) StopWavePlayback();
   return g_queued != 0;
 }
 

@@ -14,11 +14,11 @@ namespace {
 volatile sig_atomic_t g_received = 0;
 int g_pipe_write = -1;
 
-void OnEndSignal(int) {
+void OnEndSignal(int signal) {
   const int saved_errno = errno;  // the interrupted code may be looking at it
   g_received = 1;
   if (g_pipe_write >= 0) {
-    const char byte = 1;
+    const auto byte = static_cast<unsigned char>(signal);  // the three all fit in a byte
     [[maybe_unused]] const ssize_t written = write(g_pipe_write, &byte, 1);
   }
   errno = saved_errno;
@@ -26,7 +26,7 @@ void OnEndSignal(int) {
 
 }  // namespace
 
-void WatchEndSignals(void (*on_signal)()) {
+void WatchEndSignals(void (*on_signal)(int signal)) {
   if (on_signal != nullptr) {
     int fds[2];
     // Close-on-exec: no child inherits it. The writing end never blocks the handler.
@@ -35,11 +35,11 @@ void WatchEndSignals(void (*on_signal)()) {
       g_pipe_write = fds[1];
       const int read_end = fds[0];
       std::thread([read_end, on_signal] {
-        char byte;
+        unsigned char byte;
         for (;;) {
           const ssize_t n = read(read_end, &byte, 1);
           if (n == 1) {
-            on_signal();
+            on_signal(byte);
           } else if (n == 0 || errno != EINTR) {
             return;
           }

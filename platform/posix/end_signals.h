@@ -6,9 +6,14 @@
 namespace platform {
 
 // From now on such a signal is only noted (EndSignalReceived), and `on_signal`, when given, is
-// called on a thread of its own, once for each signal: the handler itself only writes a byte
-// to a pipe, which is all a signal handler may safely do. Called once, at the program's start.
-void WatchEndSignals(void (*on_signal)() = nullptr);
+// called with its number on a thread of its own, once for each signal: the handler itself only
+// writes the number to a pipe, which is all a signal handler may safely do. Called once, at the
+// program's start.
+void WatchEndSignals(void (*on_signal)(int signal) = nullptr);
+
+// The exit status of a program that ends because signal `signal` asked it to: 128 + the
+// signal's number, as a shell reports a program the signal ended.
+constexpr int EndSignalExitStatus(int signal) { return 128 + signal; }
 
 // Whether such a signal has come since WatchEndSignals.
 bool EndSignalReceived();

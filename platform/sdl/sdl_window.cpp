@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -32,6 +33,8 @@ struct SdlWindowSystem::Font {
 namespace {
 
 constexpr WindowHandle kHandle = 1;
+// The status a program ends with when its display is lost or its window destroyed under it.
+constexpr int kDisplayLostExitCode = 1;
 
 // The window system whose display connection is watched, and the thread that runs the program
 // (the only one that may end it).
@@ -258,38 +261,52 @@ bool SdlWindowSystem::Initialize() {
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     g_display_owner = this;
     g_program_thread = std::this_thread::get_id();
-    WatchDisplayConnection(&OnDisplayLost);
+    WatchDisplayConnection(&OnDisplayLost, &OnWindowGone);
+    // X's own events as well: the window's DestroyNotify among them, which wakes a wait.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   return true;
 }
 
 // The X server or the session ended under the program: it takes the way out of a closed
-// window (the window procedure gets WM_CLOSE), asking nothing more of the display, and never
-// returns (Xlib would end the process at once, leaving what the program started running).
+// window (the window procedure gets WM_CLOSE, with the status of a lost display), asking nothing
+// more of the display, and never returns (Xlib would end the process at once, leaving what the
+// program started running).
 void SdlWindowSystem::OnDisplayLost() {
   SdlWindowSystem* self = g_display_owner;
   const bool first = !self->display_lost_.exchange(true);
   if (std::this_thread::get_id() != g_program_thread) {
     // Another thread found the connection broken: the program's thread is told, and ends it.
-    if (first) self->RequestClose();
+    if (first) self->RequestClose(kDisplayLostExitCode);
     for (;;) pause();
   }
   static bool closing = false;
   const WindowProc proc = self->proc_;
   if (!closing && proc != nullptr && self->handle_ != 0) {
     closing = true;
-    proc(self->handle_, WM_CLOSE, 0, 0);
+    proc(self->handle_, WM_CLOSE, kDisplayLostExitCode, 0);
   }
   // The program was ending already (or had no window yet): the end goes on from here.
-  Halt(1);
+  Halt(kDisplayLostExitCode);
 }
 
-void SdlWindowSystem::RequestClose() {
+void SdlWindowSystem::OnWindowGone() { g_display_owner->window_gone_ = true; }
+
+// Unlike a broken connection, this is seen where the program looks for messages, so the end
+// runs as a close's does, from its message loop.
+void SdlWindowSystem::EndWhenWindowGone() {
+  if (!window_gone_ || display_lost_.exchange(true)) return;
+  std::fprintf(stderr,
+               "zentaflux: the window was destroyed by another program; the program ends\n");
+  Enqueue(Message{handle_, WM_CLOSE, kDisplayLostExitCode, 0, 0});
+}
+
+void SdlWindowSystem::RequestClose(int exit_code) {
   const WindowHandle window = handle_;
   if (window != 0) {
-    PostMessage(window, WM_CLOSE, 0, 0);
+    PostMessage(window, WM_CLOSE, static_cast<WParam>(exit_code), 0);
   } else {
-    PostQuitMessage(0);
+    PostQuitMessage(exit_code);
     Wake();
   }
 }
@@ -334,6 +351,8 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const std::string& title, int out
     handle_ = 0;
     return 0;
   }
+  x_window_ = XWindowOf(window_);
+  if (g_display_owner == this) WatchWindow(x_window_);
   if (limits.max_track_width > 0) {
     SDL_SetWindowMaximumSize(window_, limits.max_track_width, limits.max_track_height);
     SDL_SetWindowMinimumSize(window_, limits.min_track_width, limits.min_track_height);
@@ -359,9 +378,11 @@ void SdlWindowSystem::DestroyMainWindow(WindowHandle window) {
   if (window_ == nullptr || window != handle_) return;
   if (proc_ != nullptr) proc_(handle_, WM_DESTROY, 0, 0);
   if (!display_lost_) {
+    if (g_display_owner == this) WatchWindow(0);  // its errors from now on are no news
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
   }
+  x_window_ = 0;
   window_ = nullptr;
   proc_ = nullptr;
   handle_ = 0;
@@ -545,6 +566,9 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& e) {
     case SDL_QUIT:
       Enqueue(Message{h, WM_CLOSE, 0, 0, 0});
       break;
+    case SDL_SYSWMEVENT:
+      if (TellsWindowDestroyed(e, x_window_)) window_gone_ = true;
+      break;
     default:
       break;
   }
@@ -593,9 +617,11 @@ void SdlWindowSystem::EnqueueFocus(WindowHandle h) {
 }
 
 void SdlWindowSystem::PollEvents() {
+  EndWhenWindowGone();
   if (!initialized_ || display_lost_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) TranslateEvent(e);
+  EndWhenWindowGone();
 }
 
 void SdlWindowSystem::Present() {
@@ -646,6 +672,7 @@ void SdlWindowSystem::WaitMessage() {
   Present();
   SDL_Event e;
   if (SDL_WaitEvent(&e)) TranslateEvent(e);
+  EndWhenWindowGone();
 }
 
 LResult SdlWindowSystem::DispatchMessage(const Message& message) {

@@ -35,9 +35,11 @@ class SdlWindowSystem : public BasicWindowSystem {
   using RightAltProbe = std::function<std::optional<bool>()>;
   void SetRightAltProbe(RightAltProbe probe) { right_alt_probe_ = std::move(probe); }
   // Asks the program to end as the window's close box does (WM_CLOSE to the window, or the quit
-  // message before there is one) and wakes its wait; from any thread (a signal's).
-  void RequestClose();
-  // Whether the connection to the display broke: nothing more is asked of it.
+  // message before there is one), ending with `exit_code`, and wakes its wait; from any thread
+  // (a signal's).
+  void RequestClose(int exit_code);
+  // Whether the connection to the display broke, or the window was destroyed by another
+  // program: nothing more is asked of the display.
   bool display_lost() const { return display_lost_; }
 
   WindowHandle CreateMainWindow(const std::string& title, int outer_width, int outer_height,
@@ -94,6 +96,11 @@ class SdlWindowSystem : public BasicWindowSystem {
   void EnsureCanvas(int width, int height);
   // The connection to the X server broke (the server or the session ended).
   static void OnDisplayLost();
+  // An X error said the window is gone (from inside Xlib: only noted).
+  static void OnWindowGone();
+  // The window was destroyed by another program: the way out of a lost display, taken on the
+  // program's thread.
+  void EndWhenWindowGone();
 
   std::string error_;
   std::string no_display_reason_;
@@ -102,6 +109,8 @@ class SdlWindowSystem : public BasicWindowSystem {
   SDL_Surface* canvas_ = nullptr;
   std::atomic<WindowHandle> handle_ = 0;  // read by RequestClose on other threads
   std::atomic<bool> display_lost_ = false;
+  std::atomic<bool> window_gone_ = false;
+  unsigned long x_window_ = 0;  // the window's own X id, 0 off X
   WindowProc proc_ = nullptr;
   std::mutex mutex_;
   std::deque<Message> queue_;

@@ -337,3 +337,29 @@ TEST_F(SdlBackendTest, BellSoundsThroughTheSoundDevice) {
   EXPECT_EQ(GetScreenChar(1, 1), 'a');
   EXPECT_EQ(GetScreenChar(2, 1), 'b');
 }
+
+// Each way the window system closes the program carries its status: a signal's (before the
+// window is there, as the quit message), the close box's 0.
+TEST_F(SdlBackendTest, EveryCloseSaysTheStatusTheProgramEndsWith) {
+  const auto status_of_next_end = [] {
+    try {
+      IsKeyWaiting();
+    } catch (const platform::HaltRequested& halt) {
+      return halt.exit_code;
+    }
+    return -1;
+  };
+  ws.RequestClose(130);  // no window yet
+  EXPECT_EQ(status_of_next_end(), 130);
+  OpenConsoleWindow();
+  ws.RequestClose(143);
+  EXPECT_EQ(status_of_next_end(), 143);
+  OpenConsoleWindow();
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = 1;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(status_of_next_end(), 0);
+}

@@ -100,6 +100,45 @@ TEST_F(WindowTest, QuitMessageEndsTheProgram) {
   EXPECT_THROW(Pump(), platform::HaltRequested);
 }
 
+// The close and the quit carry the status the program ends with: 0 from the user's close box, a
+// signal's 128 + N, 1 for a display lost (the window system posts them so).
+TEST_F(WindowTest, TheCloseOrQuitSaysTheStatusTheProgramEndsWith) {
+  struct Case {
+    uint32_t message;
+    int status;
+  };
+  for (const Case c : {Case{platform::WM_CLOSE, 0}, Case{platform::WM_CLOSE, 143},
+                       Case{platform::WM_CLOSE, 1}, Case{platform::WM_QUIT, 129}}) {
+    SCOPED_TRACE(testing::Message() << c.message << " " << c.status);
+    std::cout << "x";
+    if (c.message == platform::WM_QUIT) {
+      ws.PostQuitMessage(c.status);
+    } else {
+      ws.PostMessage(ConsoleWindow, c.message, static_cast<platform::WParam>(c.status), 0);
+    }
+    int status = -1;
+    try {
+      Pump();
+    } catch (const platform::HaltRequested& halt) {
+      status = halt.exit_code;
+    }
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+// A close kept back while a sound is waited for: a key waited for inside it (no sound is, then)
+// lets the end run rather than wait for a key that may never come.
+TEST_F(WindowTest, AHeldCloseRunsWhenAKeyIsWaitedFor) {
+  std::cout << "x";
+  const EndHold hold;
+  ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_TRUE(EndHeld());
+  EXPECT_TRUE(ConsoleCreated);
+  EXPECT_THROW(WaitForKey(), platform::HaltRequested);
+  EXPECT_FALSE(EndHeld());
+}
+
 int g_block_done = 0;
 void CountBlockDone(platform::WindowHandle, platform::WParam, platform::LParam) { ++g_block_done; }
 

@@ -11,7 +11,13 @@
 #   e2e_spawn PROGRAM       the program started there in the background (E2E_PID), its window
 #                           not looked for; leading a process group of its own when
 #                           E2E_OWN_GROUP is set (for e2e_launch and e2e_start too)
-#   e2e_wait_end SECONDS    waits until the program has ended; false after SECONDS
+#   e2e_wait_end SECONDS    waits until the program has ended (its exit status then in
+#                           E2E_STATUS); false after SECONDS
+#   e2e_expect_status STATUS WHAT
+#                           the ended program's exit status is STATUS, else fails saying which
+#                           it was after WHAT
+#   e2e_close_window        asks the program's window to close as a window manager's close box
+#                           does (WM_DELETE_WINDOW)
 #   e2e_type TEXT           types the text into the program's window
 #   e2e_key KEY...          presses keys (xdotool names: Return, Home, shift+Right, ctrl+c)
 #   e2e_clipboard           prints the clipboard's text in Windows-1252, one byte a character
@@ -90,9 +96,8 @@ e2e_fail() {
     if kill -0 "$E2E_PID" 2>/dev/null; then
       e2e_describe_program
     else
-      local status=0
-      wait "$E2E_PID" 2>/dev/null || status=$?
-      echo "the program has ended, exit status $status"
+      e2e_collect_status
+      echo "the program has ended, exit status $E2E_STATUS"
     fi
   fi
   if [ -n "${E2E_DIR:-}" ] && [ -f "$E2E_DIR/program.log" ]; then
@@ -184,9 +189,62 @@ e2e_launch() {
 # Waits until the program has ended by itself; false after `seconds`.
 e2e_wait_end() {
   local seconds=$1
-  e2e_poll "$seconds" e2e_ended
+  e2e_poll "$seconds" e2e_ended || return 1
+  e2e_collect_status
 }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
+
+# The shell keeps an ended child's status for one `wait` only: it is taken once, and kept with
+# the process id it belongs to.
+e2e_collect_status() {
+  [ "${E2E_STATUS_OF:-}" = "$E2E_PID" ] && return 0
+  E2E_STATUS=0
+  wait "$E2E_PID" 2>/dev/null || E2E_STATUS=$?
+  E2E_STATUS_OF=$E2E_PID
+}
+
+e2e_expect_status() {
+  e2e_collect_status
+  [ "$E2E_STATUS" = "$1" ] || e2e_fail "the program ended with status $E2E_STATUS after $2, not $1"
+}
+
+# WM_DELETE_WINDOW sent to the window as a window manager sends it (no window manager runs, and
+# xdotool has no such command): through libX11, which the program's SDL uses as well.
+e2e_close_window() {
+  python3 - "$E2E_WINDOW" <<'PY' || e2e_fail "WM_DELETE_WINDOW could not be sent"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("l", ctypes.c_long * 5)]
+class Event(ctypes.Union):  # XEvent: 24 longs
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.POINTER(Event)]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+sent = x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XSync(display, 0)
+x.XCloseDisplay(display)
+sys.exit(0 if sent else 1)
+PY
+}
 
 e2e_shown_windows() { xdotool search --onlyvisible --pid "$E2E_PID" 2>/dev/null || true; }
 

@@ -15,10 +15,8 @@ started=$SECONDS
 e2e_spawn "$1"
 # Generous, for the sanitizer build on a busy machine; the program ends in seconds.
 e2e_wait_end 180 || e2e_fail "the program still runs without a display"
-status=0
-wait "$E2E_PID" || status=$?
-[ "$status" -ne 0 ] || e2e_fail "the program ended with status 0 without a display"
+e2e_expect_status 1 "finding no display"
 grep -q "no display answers at DISPLAY=:$number" "$E2E_DIR/program.log" ||
   e2e_fail "the reason was not written"
 [ "$(e2e_sound_level)" -gt 3000 ] || e2e_fail "nothing was said (level $(e2e_sound_level))"
-echo "PASS (ended in $((SECONDS - started)) s with status $status)"
+echo "PASS (ended in $((SECONDS - started)) s with status $E2E_STATUS)"

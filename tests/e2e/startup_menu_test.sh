@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program from a fresh settings folder: the output-folder question is answered and the
 # folder created, the main menu is reached, I describes an MP3 that ffmpeg tagged, ESC and S end
-# the program with its configuration saved, and a second start goes straight to the menu.
+# the program (status 0) with its configuration saved, a second start goes straight to the menu,
+# and Alt+F4 there ends it with status 0 as well.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
 e2e_start "$1"
@@ -40,15 +41,21 @@ e2e_type "$mp3"
 e2e_key Return
 see_menu
 
-# ESC, then S: the program ends, its configuration in place (the folder after its length).
+# ESC, then S: the program ends, as the user chose (status 0), its configuration in place (the
+# folder after its length).
 e2e_key Escape
 e2e_type s
 e2e_wait_end 60 || e2e_fail "the program did not end after ESC and S"
+e2e_expect_status 0 "ESC and S"
 [ "$(stat -c %s "$config")" = 262 ] || e2e_fail "the configuration is not 262 bytes"
 [ "$(dd if="$config" bs=1 skip=7 count=${#out} 2>/dev/null)" = "$out" ] ||
   e2e_fail "the configuration does not hold $out"
 
-# A second start goes straight to the menu.
+# A second start goes straight to the menu; Alt+F4 closes the window there.
 e2e_launch "$1"
 see_menu
+# Pressed only: the window is gone before a release could reach it.
+e2e_xdo keydown alt+F4
+e2e_wait_end 60 || e2e_fail "the program did not end on Alt+F4"
+e2e_expect_status 0 "Alt+F4"
 echo "PASS"

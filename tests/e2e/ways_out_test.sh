@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every way out of a job in the real program stops what the program started, waits for it, then
-# removes what it was making: SIGTERM during a conversion (the converter gone, nothing left in
-# the output folder), SIGHUP during a disc copy (no temporary image, the older image of the name
-# byte-identical), SIGTERM during a compilation's burn (the burner's tool stopped while the
-# staging folder was still there, then the staging folder gone), and the X server ending during
-# a conversion.
+# removes what it was making, and ends with a status that says which way it was (0 only for the
+# user's close; 128+N for signal N; 1 for a display lost): SIGTERM during a conversion (the
+# converter gone, nothing left in the output folder), the window destroyed by another program
+# during a conversion, the window closed by the user during a conversion, SIGHUP during a disc
+# copy (no temporary image, the older image of the name byte-identical), SIGTERM and the window
+# destroyed during a compilation's burn (the burner's tool stopped while the staging folder was
+# still there, then the staging folder gone), and the X server ending during a conversion.
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
 e2e_start "$1"
@@ -53,6 +55,26 @@ kill -TERM "$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM"
 gone "$converter" || e2e_fail "the converter $converter outlived the program"
 nothing_left_in "$out"
+e2e_expect_status 143 "SIGTERM mid-conversion"
+
+# The window destroyed by another program mid-conversion (XDestroyWindow, as a session tool or
+# a window manager that crashed may do): the way out of a lost display.
+e2e_launch "$1"
+convert
+xdotool windowclose "$E2E_WINDOW"
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was destroyed"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+nothing_left_in "$out"
+e2e_expect_status 1 "its window destroyed mid-conversion"
+
+# The window closed by the user mid-conversion (the close box's WM_DELETE_WINDOW).
+e2e_launch "$1"
+convert
+e2e_close_window
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was closed"
+gone "$converter" || e2e_fail "the converter $converter outlived the program"
+nothing_left_in "$out"
+e2e_expect_status 0 "its window closed mid-conversion"
 
 # SIGHUP mid-copy (held at "Deseja cancelar a cópia?" by the ESC typed with the name): the
 # temporary image goes, the older image of the name stays as it was.
@@ -73,6 +95,7 @@ e2e_wait_end 60 || e2e_fail "the program did not end on SIGHUP"
 [ "$(ls -A "$out")" = copia.iso ] || e2e_fail "left in $out: $(ls -A "$out")"
 [ "$(cat "$out/copia.iso")" = "an older image" ] || e2e_fail "the older image was changed"
 rm "$out/copia.iso"
+e2e_expect_status 129 "SIGHUP mid-copy"
 
 # SIGTERM mid-burn of a compilation, through the real burner, whose xorriso here burns until it
 # is stopped and notes then whether the staging folder it reads is still there.
@@ -91,26 +114,44 @@ cd_drive="$E2E_DIR/cd.img"
 truncate -s 1M "$cd_drive"
 settings "$1" "$cd_drive"
 echo dados >"$E2E_DIR/dados.txt"
-PATH="$E2E_DIR/bin:$PATH" TMPDIR="$E2E_DIR/tmp" e2e_launch "$1"
-e2e_type g
-e2e_type d
-e2e_type TESTE
-e2e_key Return
-e2e_type a
-e2e_type "$E2E_DIR/dados.txt"
-e2e_key Return Escape
-e2e_type sd
-e2e_key Return Return
-e2e_poll 120 test -s "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
-read -r tool burner <"$E2E_DIR/burning"
-[ -n "$(ls -A "$E2E_DIR/tmp")" ] || e2e_fail "no staging folder while burning"
+# A compilation of one file, its burn begun (the tool and the burner noted).
+tool=""
+burner=""
+burn() {
+  rm -f "$E2E_DIR/burning" "$E2E_DIR/at-term"
+  PATH="$E2E_DIR/bin:$PATH" TMPDIR="$E2E_DIR/tmp" e2e_launch "$1"
+  e2e_type g
+  e2e_type d
+  e2e_type TESTE
+  e2e_key Return
+  e2e_type a
+  e2e_type "$E2E_DIR/dados.txt"
+  e2e_key Return Escape
+  e2e_type sd
+  e2e_key Return Return
+  e2e_poll 120 test -s "$E2E_DIR/burning" || e2e_fail "the burn did not begin"
+  read -r tool burner <"$E2E_DIR/burning"
+  [ -n "$(ls -A "$E2E_DIR/tmp")" ] || e2e_fail "no staging folder while burning"
+}
+burn_stopped_in_order() {
+  [ "$(cat "$E2E_DIR/at-term" 2>/dev/null)" = present ] ||
+    e2e_fail "the burner's tool was not stopped before the staging folder went"
+  gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
+  gone "$burner" || e2e_fail "the burner $burner outlived the program"
+  nothing_left_in "$E2E_DIR/tmp"
+}
+burn "$1"
 kill -TERM "$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM during the burn"
-[ "$(cat "$E2E_DIR/at-term" 2>/dev/null)" = present ] ||
-  e2e_fail "the burner's tool was not stopped before the staging folder went"
-gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
-gone "$burner" || e2e_fail "the burner $burner outlived the program"
-nothing_left_in "$E2E_DIR/tmp"
+burn_stopped_in_order
+e2e_expect_status 143 "SIGTERM mid-burn"
+
+# The window destroyed by another program mid-burn.
+burn "$1"
+xdotool windowclose "$E2E_WINDOW"
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was destroyed during the burn"
+burn_stopped_in_order
+e2e_expect_status 1 "its window destroyed mid-burn"
 
 # The X server ends mid-conversion.
 e2e_launch "$1"
@@ -119,38 +160,35 @@ kill "$E2E_XPID"
 e2e_wait_end 60 || e2e_fail "the program did not end with its X server"
 gone "$converter" || e2e_fail "the converter $converter outlived the program"
 nothing_left_in "$out"
+e2e_expect_status 1 "its X server ended mid-conversion"
+# A fresh X server for whatever follows.
+e2e_start_x
 
 # ---- Ways out through signals nobody chose: the program killed outright mid-conversion, and a
 # terminal's Ctrl+C (SIGINT to the program's whole process group) mid-conversion and mid-burn.
-# The converter and the burner's tool are stand-ins that work until they are stopped, then note
-# by which signal and whether what they work on (the converter's output, the burner's staging
-# folder) was still there: the program's children hear only the program (and the burner),
-# never the terminal.
-e2e_start_x  # a new X server: the one above has ended
+# The converter is a stand-in that works until it is stopped, then notes by which signal and
+# whether the output it writes was still there (the burn's xorriso above does the same for the
+# staging folder): the program's children hear only the program (and the burner), never the
+# terminal.
 mkdir -p "$E2E_DIR/stand-ins"
-for tool in ffmpeg xorriso; do
-  cat >"$E2E_DIR/stand-ins/$tool" <<SCRIPT
+cat >"$E2E_DIR/stand-ins/ffmpeg" <<SCRIPT
 #!/bin/sh
-prev=
-for a; do [ "\$prev" = -map ] && work=\$a; prev=\$a; done
-[ -n "\$work" ] || work=\$a
+for a; do work=\$a; done
 stop() {
-  if [ -e "\$work" ]; then echo "\$1 present"; else echo "\$1 gone"; fi >"$E2E_DIR/$tool.stopped"
+  if [ -e "\$work" ]; then echo "\$1 present"; else echo "\$1 gone"; fi >"$E2E_DIR/ffmpeg.stopped"
   exit 143
 }
 trap 'stop TERM' TERM
 trap 'stop INT' INT
 trap 'stop HUP' HUP
-echo "\$\$ \$PPID" >"$E2E_DIR/$tool.working"
 i=0
 while [ \$i -lt 2400 ]; do sleep 0.05; i=\$((i + 1)); done
 SCRIPT
-  chmod +x "$E2E_DIR/stand-ins/$tool"
-done
+chmod +x "$E2E_DIR/stand-ins/ffmpeg"
 # The stand-in converter, and the stand-in drive of the burn above.
 settings "$1" "$cd_drive"
 sed -i "s|^FFMPEG=.*|FFMPEG=$E2E_DIR/stand-ins/ffmpeg|" "$E2E_CONFIG/Quilar/Quilar.ini"
-noted() { cat "$E2E_DIR/$1.stopped" 2>/dev/null || echo "not stopped"; }
+noted() { cat "$E2E_DIR/ffmpeg.stopped" 2>/dev/null || echo "not stopped"; }
 # A process that has ended, even if nobody has collected it yet.
 ended() { gone "$1" || [ "$(ps -o stat= -p "$1" | cut -c 1)" = Z ]; }
 # The last second played was quiet: whatever the program was saying has been said.
@@ -174,7 +212,7 @@ wait "$E2E_PID" 2>/dev/null || status=$?
 [ "$status" = 137 ] || e2e_fail "the killed program ended with status $status"
 e2e_poll 60 ended "$converter" || e2e_fail "the converter $converter outlived the killed program"
 echo "the converter ended $((($(date +%s%N) - killed_at) / 1000000)) ms after the program was killed"
-[ "$(noted ffmpeg)" = "TERM present" ] || e2e_fail "the converter noted: $(noted ffmpeg)"
+[ "$(noted)" = "TERM present" ] || e2e_fail "the converter noted: $(noted)"
 # A killed program cleans nothing: the hidden temporary it was writing is removed when the same
 # output is made again.
 rm -f "$out"/.longo.zf-*.mp3
@@ -192,28 +230,16 @@ kill -INT -- -"$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on the terminal's SIGINT"
 silent_since "$from" || e2e_fail "something was said after the terminal's SIGINT"
 gone "$converter" || e2e_fail "the converter $converter outlived the program"
-[ "$(noted ffmpeg)" = "TERM present" ] || e2e_fail "the converter noted: $(noted ffmpeg)"
+[ "$(noted)" = "TERM present" ] || e2e_fail "the converter noted: $(noted)"
 nothing_left_in "$out"
+e2e_expect_status 130 "the terminal's SIGINT mid-conversion"
 
 # A terminal's Ctrl+C mid-burn: the burner stops its tool in order (the staging folder still
-# there), then the staging folder goes (the burn cut short is said, as on the program's own
-# SIGINT).
-PATH="$E2E_DIR/stand-ins:$PATH" TMPDIR="$E2E_DIR/tmp" E2E_OWN_GROUP=1 e2e_launch "$1"
-e2e_type g
-e2e_type d
-e2e_type TESTE
-e2e_key Return
-e2e_type a
-e2e_type "$E2E_DIR/dados.txt"
-e2e_key Return Escape
-e2e_type sd
-e2e_key Return Return
-e2e_poll 120 test -s "$E2E_DIR/xorriso.working" || e2e_fail "the burn did not begin"
-read -r tool burner <"$E2E_DIR/xorriso.working"
+# there), then the staging folder goes.
+E2E_OWN_GROUP=1 burn "$1"
 kill -INT -- -"$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on the terminal's SIGINT during the burn"
-[ "$(noted xorriso)" = "TERM present" ] || e2e_fail "the burner's tool noted: $(noted xorriso)"
-gone "$tool" || e2e_fail "the burner's tool $tool outlived the program"
-gone "$burner" || e2e_fail "the burner $burner outlived the program"
-nothing_left_in "$E2E_DIR/tmp"
+burn_stopped_in_order
+e2e_expect_status 130 "the terminal's SIGINT mid-burn"
+
 echo "PASS"

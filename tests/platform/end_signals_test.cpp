@@ -6,14 +6,25 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
 
 std::atomic<int> g_passed_on{0};
-void CountSignal() { ++g_passed_on; }
+std::mutex g_mutex;
+std::vector<int> g_signals;
+void CountSignal(int signal) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_signals.push_back(signal);
+  }
+  ++g_passed_on;
+}
 
+// Each is passed on with its number, which makes the status the program ends with.
 TEST(EndSignalsTest, TermHupAndIntAreNotedAndPassedOnInsteadOfEndingTheProgram) {
   WatchEndSignals(&CountSignal);
   EXPECT_FALSE(EndSignalReceived());
@@ -28,6 +39,11 @@ TEST(EndSignalsTest, TermHupAndIntAreNotedAndPassedOnInsteadOfEndingTheProgram) 
     EXPECT_EQ(g_passed_on, sent);
     EXPECT_TRUE(EndSignalReceived());
   }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  EXPECT_EQ(g_signals, (std::vector<int>{SIGTERM, SIGHUP, SIGINT}));
+  EXPECT_EQ(EndSignalExitStatus(SIGTERM), 143);
+  EXPECT_EQ(EndSignalExitStatus(SIGHUP), 129);
+  EXPECT_EQ(EndSignalExitStatus(SIGINT), 130);
 }
 
 }  // namespace

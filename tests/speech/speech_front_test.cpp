@@ -172,6 +172,65 @@ TEST_F(SpeechFrontTest, AWaitingKeyStopsSpeechAndStaysQueued) {
   audio.set_on_write(nullptr);
 }
 
+// A close that comes while a sound plays is kept back until the sound's call has returned, the
+// sound cut short; the end then runs from the next look for messages, outside every sound, with
+// the close's status: its own words (the end says what it stopped) are a call of their own.
+std::vector<std::string> g_calls;
+void RecordCall(const std::string& event) { g_calls.push_back(event); }
+bool g_say_at_end = false;
+void SayAtEnd() {
+  if (g_say_at_end) SpeakText("7");
+}
+
+enum class Sound { kClick, kText, kRecording };
+class ClosedWhilePlayingTest : public SpeechFrontTest, public testing::WithParamInterface<Sound> {};
+
+TEST_P(ClosedWhilePlayingTest, TheEndRunsOnceTheSoundsCallReturned) {
+  Start();
+  const std::string recording = WriteFile("longo.wav", Wave(11025, 8, 1, Ramp(6 * 8192)));
+  SpeechTrace = &RecordCall;
+  g_say_at_end = true;
+  g_calls.clear();
+  platform::AddEndHandler(&SayAtEnd, platform::EndStep::kStopPrograms);
+  bool closed = false;
+  audio.set_on_write([&](const platform::FakeAudioSystem::BlockRecord&) {
+    if (!closed) ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 143, 0);
+    closed = true;
+  });
+  switch (GetParam()) {
+    case Sound::kClick:
+      EXPECT_NO_THROW(PlayClick());
+      break;
+    case Sound::kText:
+      EXPECT_NO_THROW(SpeakText("1234567"));
+      break;
+    case Sound::kRecording:
+      EXPECT_NO_THROW(PlayWaveFile(recording));
+      break;
+  }
+  audio.set_on_write(nullptr);
+  EXPECT_TRUE(closed);
+  EXPECT_LE(audio.blocks().size(), 2u);  // cut short
+  int status = -1;
+  try {
+    Pump();
+  } catch (const platform::HaltRequested& halt) {
+    status = halt.exit_code;
+  }
+  EXPECT_EQ(status, 143);
+  EXPECT_EQ(g_calls.empty() ? "" : g_calls.back(), "text:7");
+  g_say_at_end = false;
+  SpeechTrace = nullptr;
+}
+
+std::string SoundName(const testing::TestParamInfo<Sound>& info) {
+  const char* const names[] = {"Click", "Text", "Recording"};
+  return names[static_cast<int>(info.param)];
+}
+INSTANTIATE_TEST_SUITE_P(Sounds, ClosedWhilePlayingTest,
+                         testing::Values(Sound::kClick, Sound::kText, Sound::kRecording),
+                         SoundName);
+
 TEST_F(SpeechFrontTest, BeepDropsTypeAheadAndPlaysWholly) {
   Start();
   ws.TypeText("abc");
