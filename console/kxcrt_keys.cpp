@@ -101,7 +101,12 @@ void HandleWmChar(uint8_t character) {
 
 bool HandleWmKeyDown(uint8_t virtual_key) {
   auto& ws = Windows();
-  if (BreakKeysEnabled && virtual_key == platform::VK_CANCEL) TerminateConsoleProgram();
+  if (BreakKeysEnabled && virtual_key == platform::VK_CANCEL) {
+    // Ends the program as the quit message does, from the next look for messages: one that
+    // comes while a sound plays waits until the sound's call has returned, as a close does.
+    ws.PostQuitMessage(0);
+    return true;
+  }
   const bool alt = ws.IsKeyDown(platform::VK_MENU);
   const bool ctrl = ws.IsKeyDown(platform::VK_CONTROL);
   if (alt) {

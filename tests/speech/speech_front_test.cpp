@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/fake/fake_mbrola.h"
@@ -183,7 +184,10 @@ void SayAtEnd() {
 }
 
 enum class Sound { kClick, kText, kRecording };
-class ClosedWhilePlayingTest : public SpeechFrontTest, public testing::WithParamInterface<Sound> {};
+// How the end comes: a close (a signal's status), or Ctrl+Break typed (status 0).
+enum class Ending { kClose, kCtrlBreak };
+class ClosedWhilePlayingTest : public SpeechFrontTest,
+                               public testing::WithParamInterface<std::tuple<Sound, Ending>> {};
 
 TEST_P(ClosedWhilePlayingTest, TheEndRunsOnceTheSoundsCallReturned) {
   Start();
@@ -193,11 +197,15 @@ TEST_P(ClosedWhilePlayingTest, TheEndRunsOnceTheSoundsCallReturned) {
   g_calls.clear();
   platform::AddEndHandler(&SayAtEnd, platform::EndStep::kStopPrograms);
   bool closed = false;
+  const Ending ending = std::get<Ending>(GetParam());
   audio.set_on_write([&](const platform::FakeAudioSystem::BlockRecord&) {
-    if (!closed) ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 143, 0);
+    if (!closed && ending == Ending::kClose)
+      ws.PostMessage(ConsoleWindow, platform::WM_CLOSE, 143, 0);
+    if (!closed && ending == Ending::kCtrlBreak)
+      ws.PressKey(platform::VK_CANCEL, platform::kModCtrl);
     closed = true;
   });
-  switch (GetParam()) {
+  switch (std::get<Sound>(GetParam())) {
     case Sound::kClick:
       EXPECT_NO_THROW(PlayClick());
       break;
@@ -217,18 +225,22 @@ TEST_P(ClosedWhilePlayingTest, TheEndRunsOnceTheSoundsCallReturned) {
   } catch (const platform::HaltRequested& halt) {
     status = halt.exit_code;
   }
-  EXPECT_EQ(status, 143);
+  EXPECT_EQ(status, ending == Ending::kClose ? 143 : 0);
   EXPECT_EQ(g_calls.empty() ? "" : g_calls.back(), "text:7");
   g_say_at_end = false;
   SpeechTrace = nullptr;
 }
 
-std::string SoundName(const testing::TestParamInfo<Sound>& info) {
-  const char* const names[] = {"Click", "Text", "Recording"};
-  return names[static_cast<int>(info.param)];
+std::string SoundName(const testing::TestParamInfo<std::tuple<Sound, Ending>>& info) {
+  const char* const sounds[] = {"Click", "Text", "Recording"};
+  const char* const endings[] = {"Closed", "CtrlBreak"};
+  return std::string(sounds[static_cast<int>(std::get<Sound>(info.param))]) +
+         endings[static_cast<int>(std::get<Ending>(info.param))];
 }
 INSTANTIATE_TEST_SUITE_P(Sounds, ClosedWhilePlayingTest,
-                         testing::Values(Sound::kClick, Sound::kText, Sound::kRecording),
+                         testing::Combine(testing::Values(Sound::kClick, Sound::kText,
+                                                          Sound::kRecording),
+                                          testing::Values(Ending::kClose, Ending::kCtrlBreak)),
                          SoundName);
 
 TEST_F(SpeechFrontTest, BeepDropsTypeAheadAndPlaysWholly) {
