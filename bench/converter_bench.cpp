@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/zfcfg.h"
@@ -40,6 +41,13 @@ const fs::path& Work() {
     fs::create_directories(path);
     return path;
   }();
+  // Goes with everything made in it when the benchmark program ends.
+  static const struct Removal {
+    ~Removal() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } removal;
   return folder;
 }
 
