@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace platform {
 namespace {
 
@@ -27,8 +29,13 @@ Heard Say(Voice& voice, const std::string& text) {
 class EspeakVoicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // libespeak-ng's audio output looks for a sound server; without a session's runtime folder
+    // it would leave a pulse-* folder in the temporary folder.
+    env.Set("XDG_RUNTIME_DIR", runtime_home.path());
     if (!voices.Start()) GTEST_SKIP() << "espeak-ng cannot start (package espeak-ng-data)";
   }
+  zftest::TempFolder runtime_home{"zf-run-"};
+  zftest::ScopedEnv env;
   EspeakVoiceSystem voices;
 };
 
