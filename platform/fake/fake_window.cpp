@@ -8,7 +8,7 @@ FakeWindowSystem::FakeWindowSystem() = default;
 FakeWindowSystem::~FakeWindowSystem() = default;
 
 void FakeWindowSystem::Post(uint32_t message, WParam wparam, LParam lparam, uint8_t modifiers) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Message m{window_ != 0 ? window_ : 1, message, wparam, lparam, modifiers};
   queue_.push_back(m);
 }
@@ -84,7 +84,7 @@ std::string FakeWindowSystem::RowText(int row) const {
 }
 
 size_t FakeWindowSystem::queued() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   return queue_.size();
 }
 
@@ -152,19 +152,19 @@ Rect FakeWindowSystem::GetWorkArea() { return Rect{0, 0, 1024, 734}; }
 
 void FakeWindowSystem::PostMessage(WindowHandle window, uint32_t message, WParam wparam,
                                    LParam lparam) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Message m{window, message, wparam, lparam, 0};
   queue_.push_back(m);
   posted_log_.push_back(m);
 }
 
 void FakeWindowSystem::PostQuitMessage(int code) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   queue_.push_back(Message{0, WM_QUIT, static_cast<WParam>(code), 0, 0});
 }
 
 bool FakeWindowSystem::PeekMessage(Message* out, WindowHandle window) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   for (auto it = queue_.begin(); it != queue_.end(); ++it) {
     if (window == 0 || it->window == window) {
       *out = *it;

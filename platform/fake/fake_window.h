@@ -53,6 +53,12 @@ class FakeWindowSystem : public BasicWindowSystem {
   void Char(uint8_t ch, uint8_t modifiers = 0);
   // Each byte as a typed character (with its key-down/up for letters and digits).
   void TypeText(const std::string& text_cp1252);
+  // Held by a thread that scripts several keys beside the running program: the program sees
+  // all of them or none, so it never waits for a key between two of them (a wait with nothing
+  // queued ends the test).
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> Burst() {
+    return std::unique_lock<std::recursive_mutex>(mutex_);
+  }
   void Click(uint32_t button_message);  // WM_LBUTTONDOWN, ... (with its button-up)
   void Wheel(int distance);             // +120 away from the user
   // Posts WM_SETFOCUS / WM_KILLFOCUS; the focus carries whether a mouse button is down now.
@@ -145,7 +151,7 @@ class FakeWindowSystem : public BasicWindowSystem {
   void Post(uint32_t message, WParam wparam, LParam lparam, uint8_t modifiers);
   void CellSize(int* w, int* h) const;
 
-  mutable std::mutex mutex_;
+  mutable std::recursive_mutex mutex_;  // recursive: a burst holds it across its posts
   std::deque<Message> queue_;
   std::vector<Message> posted_log_;
   WindowHandle window_ = 0;

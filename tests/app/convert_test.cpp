@@ -288,6 +288,7 @@ printf converted > "$last"
       for (int i = 0; i < 6000 && !fs::exists(converter + ".ready"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
+      const auto burst = ws.Burst();
       ws.TypeText("\x1bS");
     });
     ConvertFolder();

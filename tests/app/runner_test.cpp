@@ -126,6 +126,7 @@ class RunnerTest : public DiscFixture {
     return job;
   }
   void Keys(const std::string& keys) {
+    const auto burst = ws.Burst();  // also typed from beside the running program
     for (char c : keys) ws.Char(static_cast<uint8_t>(c));
   }
   // Runs the job with `action` done (posting keys or a close, as the sound device's thread

@@ -228,6 +228,7 @@ class SplitCaptureTest : public AppFixture {
       for (int i = 0; i < 6000 && !ready(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
+      const auto burst = ws.Burst();
       for (char c : keys) ws.Char(static_cast<uint8_t>(c));
     });
   }
