@@ -153,7 +153,9 @@ TEST(AudioOptionCheckTest, DigitsOnlyCutToTheirLength) {
     SCOPED_TRACE(c.typed);
     const AudioOptionCheck got = CheckDigitsOption(c.typed, "128", 3);
     EXPECT_EQ(got.accepted, c.accepted);
-    if (c.accepted) EXPECT_EQ(got.value, c.value);
+    if (c.accepted) {
+      EXPECT_EQ(got.value, c.value);
+    }
   }
   const struct {
     const char* typed;
@@ -166,7 +168,9 @@ TEST(AudioOptionCheckTest, DigitsOnlyCutToTheirLength) {
     SCOPED_TRACE(c.typed);
     const AudioOptionCheck got = CheckVolumeOption(c.typed);
     EXPECT_EQ(got.accepted, c.accepted);
-    if (c.accepted) EXPECT_EQ(got.value, c.value);
+    if (c.accepted) {
+      EXPECT_EQ(got.value, c.value);
+    }
   }
 }
 

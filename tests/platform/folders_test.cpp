@@ -47,7 +47,9 @@ TEST(Folders, AttributesSizesAndTimes) {
   EXPECT_EQ(by_name["plain.mp3"].size, 5u);
   EXPECT_GT(by_name["plain.mp3"].write_time.seconds, 4'000'000'000LL);  // past 2106
   EXPECT_EQ(by_name[".hidden"].attributes, kAttributeHidden);
-  if (geteuid() != 0) EXPECT_EQ(by_name["locked.wav"].attributes, kAttributeReadOnly);
+  if (geteuid() != 0) {
+    EXPECT_EQ(by_name["locked.wav"].attributes, kAttributeReadOnly);
+  }
   EXPECT_EQ(by_name["sub"].attributes, kAttributeDirectory);
   EXPECT_EQ(by_name["link.mp3"].attributes, 0u);  // described by what it leads to
   EXPECT_EQ(by_name["link-to-sub"].attributes, kAttributeDirectory);
