@@ -128,8 +128,6 @@ inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std:
   return CurrentSystem().MakeUniqueFolder(parent_cp1252, prefix);
 }
 
-// Gives the entry `from_on_disk` (a file, a folder, a link itself) the name `to_on_disk`, only
-// if nothing has that name: another program's file appearing there meanwhile is never replaced.
 // Removes the temporaries that replacements of `path_on_disk` under `naming` (one of the hidden
 // ones) left when a program was killed while writing: this user's plain files of exactly the
 // form such a replacement gives its temporary, which no replacement holds any more (one under
@@ -138,6 +136,8 @@ inline void RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName
   CurrentSystem().RemoveLeftTemporaries(path_on_disk, naming);
 }
 
+// Gives the entry `from_on_disk` (a file, a folder, a link itself) the name `to_on_disk`, only
+// if nothing has that name: another program's file appearing there meanwhile is never replaced.
 inline RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                            const std::string& to_on_disk) {
   return CurrentSystem().RenameWithoutReplacing(from_on_disk, to_on_disk);

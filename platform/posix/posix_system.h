@@ -32,8 +32,9 @@ class PosixSystem : public System {
   // (files.cpp).
   std::unique_ptr<FileReplacement> BeginReplacement(const std::string& path_on_disk,
                                                     TemporaryName naming, bool& disk_full) override;
-  // An unnamed file (O_TMPFILE) given the room by fallocate (files.cpp).
+  // The temporaries no replacement holds any more, by their lock (files.cpp).
   void RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName naming) override;
+  // An unnamed file (O_TMPFILE) given the room by fallocate (files.cpp).
   WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
