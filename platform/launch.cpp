@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/system.h"
 
@@ -21,24 +22,32 @@ bool IsExecutableFile(const std::string& path_cp1252) {
   return (status.permissions() & exec) != fs::perms::none;
 }
 
+std::vector<std::string> ProgramCandidates(const std::string& name_on_disk) {
+  if (name_on_disk.find('/') != std::string::npos) return {name_on_disk};
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = folders.find(':', start);
+    const std::string_view folder = folders.substr(start, end - start);
+    candidates.push_back((folder.empty() ? std::string(".") : std::string(folder)) + "/" +
+                         name_on_disk);
+    if (end == std::string_view::npos) return candidates;
+    start = end + 1;
+  }
+}
+
 std::string FindProgram(const std::string& name) {
   if (name.empty()) return {};
   if (name.find(kPathSeparator) != std::string::npos) {
     return IsExecutableFile(name) ? name : std::string();
   }
-  const char* path = std::getenv("PATH");
-  const std::string folders = path != nullptr ? ProgramText(path) : "/usr/bin:/bin";
-  size_t start = 0;
-  for (;;) {
-    const size_t end = folders.find(':', start);
-    const std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-    // An empty entry is the current folder.
-    const std::string candidate =
-        (folder.empty() ? std::string(1, '.') : folder) + kPathSeparator + name;
-    if (IsExecutableFile(candidate)) return candidate;
-    if (end == std::string::npos) return {};
-    start = end + 1;
+  for (const std::string& candidate : ProgramCandidates(NativePath(name))) {
+    const std::string text = ProgramText(candidate);
+    if (IsExecutableFile(text)) return text;
   }
+  return {};
 }
 
 bool LaunchProgram(const std::vector<std::string>& argv) {

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Where a program name is looked for, as execvp does, in the system's bytes: the name itself
+// when it holds a "/", else the name in each folder of PATH in turn (an empty entry is the
+// current folder; without PATH, /bin then /usr/bin).
+std::vector<std::string> ProgramCandidates(const std::string& name_on_disk);
 // The file a program name stands for: the name itself when it holds a separator, else the
 // first file of that name in PATH; empty when that is no executable file.
 std::string FindProgram(const std::string& name);

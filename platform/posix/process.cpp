@@ -23,6 +23,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/launch.h"
 #include "platform/posix/posix_system.h"
 
 extern char** environ;
@@ -155,23 +156,6 @@ std::string ProcessExecutable(const std::string& proc_dir) {
   const std::string cmdline = ReadProcFile(proc_dir + "/cmdline");
   std::string first = cmdline.substr(0, cmdline.find('\0'));
   return first.empty() ? stat.comm : first;
-}
-
-// Where execvp would look for `name`: the name itself when it holds a "/", else the folders
-// of PATH in turn (an empty entry is the current folder; no PATH, the system's default).
-std::vector<std::string> ProgramCandidates(const std::string& name) {
-  if (name.find('/') != std::string::npos) return {name};
-  const char* path = std::getenv("PATH");
-  const std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
-  std::vector<std::string> candidates;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = folders.find(':', start);
-    const std::string_view folder = folders.substr(start, end - start);
-    candidates.push_back((folder.empty() ? std::string(".") : std::string(folder)) + "/" + name);
-    if (end == std::string_view::npos) return candidates;
-    start = end + 1;
-  }
 }
 
 // A close-on-exec descriptor moved above the standard handles, which the child sets as asked
