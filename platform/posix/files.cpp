@@ -377,6 +377,14 @@ WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
     }
     return WriteProblem::kNone;
   }
+  // More than the disk has free at all is no room, said without asking for it: a file given
+  // every free block, even for a moment, makes every other writer on that disk fail meanwhile.
+  struct statvfs disk {};
+  if (room > 0 && fstatvfs(fd, &disk) == 0 &&
+      static_cast<uint64_t>(disk.f_bfree) * disk.f_frsize < room) {
+    close(fd);
+    return WriteProblem::kNoRoom;
+  }
   const int error = room > 0 ? posix_fallocate(fd, 0, static_cast<off_t>(room)) : 0;
   close(fd);
   return error == ENOSPC || error == EDQUOT ? WriteProblem::kNoRoom : WriteProblem::kNone;

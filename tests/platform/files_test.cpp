@@ -25,8 +25,9 @@ TEST(FolderWriteProblemTest, AFolderThatTakesTheRoomMissingFullOrLocked) {
   fs::create_directory(t / "locked");
   t.Write("file", "x");
   EXPECT_EQ(FolderWriteProblem(folder, 64 << 10), WriteProblem::kNone);
-  // More room than the disk has: what a full disk answers.
-  const uint64_t beyond = fs::space(folder).available + (uint64_t{1} << 30);
+  // More room than the whole disk holds: what a full disk answers (asked without filling the
+  // disk, which would fail whatever else writes on it meanwhile).
+  const uint64_t beyond = fs::space(folder).capacity + (uint64_t{1} << 30);
   EXPECT_EQ(FolderWriteProblem(folder, beyond), WriteProblem::kNoRoom);
   EXPECT_EQ(FolderWriteProblem(folder + "/none", 0), WriteProblem::kFolderGone);
   EXPECT_EQ(FolderWriteProblem(folder + "/none/deeper/", 0), WriteProblem::kFolderGone);
