@@ -48,20 +48,20 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// How keeping a damaged file aside went.
+struct KeptAside {
+  platform::RenameResult result = platform::RenameResult::kFailed;
+  std::string name;  // the name it was given, when renamed
+};
+
 // Renames a damaged file (or whatever holds its name) to a free "<name>.danificado" name, never
-// over another file (another instance may keep its own aside at the same moment); that name, or
-// empty when it could not be renamed.
-std::string KeepDamagedConfigAside(const std::string& path) {
+// over another file (another instance may keep its own aside at the same moment).
+KeptAside KeepDamagedConfigAside(const std::string& path) {
   for (int n = 1; n < 100; ++n) {
     const std::string aside = path + ".danificado" + (n > 1 ? "." + std::to_string(n) : "");
-    switch (platform::RenameWithoutReplacing(path, aside)) {
-      case platform::RenameResult::kRenamed:
-        return aside;
-      case platform::RenameResult::kNameTaken:
-        continue;
-      case platform::RenameResult::kFailed:
-        return {};
-    }
+    const platform::RenameResult result = platform::RenameWithoutReplacing(path, aside);
+    if (result == platform::RenameResult::kRenamed) return {result, aside};
+    if (result != platform::RenameResult::kNameTaken) return {result, {}};
   }
   return {};
 }
@@ -91,23 +91,32 @@ bool LoadOrAskConfig(const std::string& path) {
   // A save killed midway leaves its hidden temporary (".<name>.zf-XXXXXX", a form only a save
   // makes) beside the file, also a first save; one another copy's save holds stays.
   platform::RemoveLeftTemporaries(path, platform::TemporaryName::kHidden);
-  if (!Exists(path)) return AskForTheFirstTime(path);
-  if (LoadConfig(path)) return true;
-  // A damaged file would lock the user out at every start: it is kept aside, never removed,
-  // and the folder asked for anew.
   const std::string shown = platform::ShownFileName(path);
-  const std::string aside = KeepDamagedConfigAside(path);
-  if (aside.empty()) {
+  // Another copy starting at the same moment may keep the same damaged file aside first, and
+  // then save a new one: this copy takes what is there after it. A few rounds at most.
+  for (int round = 0; round < 3; ++round) {
+    if (!Exists(path)) return AskForTheFirstTime(path);
+    if (LoadConfig(path)) return true;
+    // A damaged file would lock the user out at every start: it is kept aside, never removed,
+    // and the folder asked for anew.
+    const KeptAside aside = KeepDamagedConfigAside(path);
+    // What a cut file kept of its folder is offered again; anything else is dropped.
+    if (!RecordHoldsAFolder()) InitializeConfig();
+    if (aside.result == platform::RenameResult::kMissing) {
+      WriteLineAndSpeak(platform::Utf8ToCp1252("O arquivo de configuração ") + shown +
+                        platform::Utf8ToCp1252(
+                            " está danificado; outra cópia do Zentaflux já o guardou à parte."));
+      continue;
+    }
+    if (aside.result != platform::RenameResult::kRenamed) break;
     WriteLineAndSpeak(platform::Utf8ToCp1252("O arquivo de configuração ") + shown +
-                      platform::Utf8ToCp1252(" está danificado e não pôde ser renomeado."));
-    return false;
+                      platform::Utf8ToCp1252(" está danificado; foi guardado como ") +
+                      platform::ShownFileName(fs::path(aside.name).filename().string()) + ".");
+    return AskForTheFirstTime(path);
   }
   WriteLineAndSpeak(platform::Utf8ToCp1252("O arquivo de configuração ") + shown +
-                    platform::Utf8ToCp1252(" está danificado; foi guardado como ") +
-                    platform::ShownFileName(fs::path(aside).filename().string()) + ".");
-  // What a cut file kept of its folder is offered again; anything else is dropped.
-  if (!RecordHoldsAFolder()) InitializeConfig();
-  return AskForTheFirstTime(path);
+                    platform::Utf8ToCp1252(" está danificado e não pôde ser renomeado."));
+  return false;
 }
 
 std::string NormalizeOutputFolder(const std::string& folder) {

@@ -67,6 +67,40 @@ struct FolderRun {
   std::vector<std::string> left_out;  // shown names of files whose output this run had made
 };
 
+// What became of making a file's mirrored folder.
+enum class Mirror {
+  kReady,         // it is there
+  kFolderFailed,  // it could not be made, through a fault of its own (a file in its way, a name
+                  // too long, a folder above it that may not be written): only this file fails
+  kPlaceFailed,   // the output folder is gone, may not be written, or its disk is full: every
+                  // later file would fail too
+};
+
+// Makes the mirrored folder below the output folder, one level at a time. The output folder
+// itself is never made: gone (a disk unmounted from under it, say), it is said so, and nothing
+// is written where it was. `cause` tells why the output place failed.
+Mirror MakeMirroredFolder(const std::string& output_folder, const std::string& mirrored,
+                          RunFailure& cause) {
+  cause = RunFailure::kNone;
+  if (platform::IsFolderOnDisk(mirrored)) return Mirror::kReady;
+  fs::path base = fs::path(output_folder).lexically_normal();
+  if (!base.has_filename() && base != base.root_path()) base = base.parent_path();  // a final "/"
+  fs::path level = base;
+  for (const fs::path& part : fs::path(mirrored).lexically_relative(base)) {
+    if (part.empty() || part == "." || part == "..") break;  // not below it: judged as it stands
+    level /= part;
+    if (platform::IsFolderOnDisk(level.string())) continue;
+    const platform::FolderMade made = platform::MakeFolder(level.string());
+    if (made == platform::FolderMade::kMade) continue;
+    cause = made == platform::FolderMade::kNoRoom ? RunFailure::kDiskFull
+                                                  : OutputPlaceProblem(output_folder);
+    return cause == RunFailure::kNone ? Mirror::kFolderFailed : Mirror::kPlaceFailed;
+  }
+  if (platform::IsFolderOnDisk(mirrored)) return Mirror::kReady;
+  cause = OutputPlaceProblem(output_folder);
+  return cause == RunFailure::kNone ? Mirror::kFolderFailed : Mirror::kPlaceFailed;
+}
+
 // "1 arquivo" or "<n> arquivos".
 std::string FileCount(size_t n) { return std::to_string(n) + (n == 1 ? " arquivo" : " arquivos"); }
 
@@ -236,14 +270,27 @@ void ConvertFolder() {
   const std::string output_folder = OutputFolderOnDisk();
   FolderRun run;
   std::set<std::string> made;  // the outputs this run put in place, never replaced by it
+  // The output place failed: the file fails, and the run ends there, with its cause.
+  const auto stop = [&](RunFailure cause, size_t at) {
+    ++run.failed;
+    run.stopped_by = cause;
+    run.not_tried = matching.size() - at - 1;
+  };
   for (size_t next = 0; next < matching.size(); ++next) {
     const ListedFile* file = matching[next];
     PlayClick();
     const std::string mirrored = MirroredFolder(output_folder, file->path_on_disk);
-    fs::create_directories(mirrored, ec);
-    if (!fs::is_directory(mirrored, ec)) {
+    RunFailure cause = RunFailure::kNone;
+    const Mirror mirror = MakeMirroredFolder(output_folder, mirrored, cause);
+    if (mirror == Mirror::kPlaceFailed) {
+      stop(cause, next);
+      break;
+    }
+    if (mirror == Mirror::kFolderFailed) {
       WriteLineAndSpeak("Um erro inesperado est\xE1 impedindo a cria\xE7\xE3o do diret\xF3rio: " +
                         platform::ProgramText(mirrored));
+      ++run.failed;
+      continue;
     }
     const std::string stem = StripExtension(fs::path(file->path_on_disk).filename().string());
     const std::string output = mirrored + "/" + stem + "." + extension;
@@ -263,13 +310,17 @@ void ConvertFolder() {
       ++run.converted;
       made.insert(output);
     } else if (result == RunResult::kFailed) {
-      ++run.failed;
-      // A full disk, a folder gone or one that may not be written fails every later file too.
-      if (IsOutputPlaceFailure(report.failure)) {
-        run.stopped_by = report.failure;
-        run.not_tried = matching.size() - next - 1;
+      // A full disk ends the run (every later file would meet it too); a mirrored folder gone
+      // or locked is this file's own fault, unless the output folder itself is.
+      cause = report.failure;
+      if (cause == RunFailure::kFolderGone || cause == RunFailure::kNoPermission) {
+        cause = OutputPlaceProblem(output_folder);
+      }
+      if (IsOutputPlaceFailure(cause)) {
+        stop(cause, next);
         break;
       }
+      ++run.failed;
     } else {
       ++run.cancelled;
       SayMessage("ZFOPINT");

@@ -10,6 +10,7 @@
 #include "app/zfdiscos.h"
 #include "app/zfdvd.h"
 #include "app/zfmsg.h"
+#include "app/zfrunner.h"
 #include "app/zfutils.h"
 #include "console/kxcrt.h"
 #include "platform/clock.h"
@@ -93,6 +94,8 @@ void CopyDiscToImage() {
   platform::ReplacementFile out;
   if (!out.Begin(image)) {
     WriteLineAndSpeak("Erro: n\xE3o foi poss\xEDvel criar o arquivo " + image);
+    SayRunFailure(out.disk_full() ? RunFailure::kDiskFull
+                                  : OutputPlaceProblem(platform::NativePath(OutputFolder())));
     return;
   }
   SayMessage("ZFCPD9");

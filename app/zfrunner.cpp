@@ -117,22 +117,12 @@ int RunToEnd(const std::vector<std::string>& argv, std::string* output = nullptr
 }
 
 // What keeps the output's place from taking `output_on_disk`, looked at before a temporary is
-// removed (it holds the room it took): its folder gone, its disk full, no right to write
-// there; else `otherwise`.
+// removed (it holds the room it took); `otherwise` when nothing does.
 RunFailure FailureCause(const std::string& output_on_disk, RunFailure otherwise) {
   fs::path folder = fs::path(output_on_disk).parent_path();
   if (folder.empty()) folder = ".";
-  switch (platform::FolderWriteProblem(folder.string(), kRoomOfAFullDisk)) {
-    case platform::WriteProblem::kFolderGone:
-      return RunFailure::kFolderGone;
-    case platform::WriteProblem::kNoRoom:
-      return RunFailure::kDiskFull;
-    case platform::WriteProblem::kNoPermission:
-      return RunFailure::kNoPermission;
-    case platform::WriteProblem::kNone:
-      break;
-  }
-  return otherwise;
+  const RunFailure place = OutputPlaceProblem(folder.string());
+  return place != RunFailure::kNone ? place : otherwise;
 }
 
 // Has the converter write `temporary` where the arguments name `output_on_disk`; false when
@@ -252,6 +242,20 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
   }
   output.Abandon();
   return failed(cause);
+}
+
+RunFailure OutputPlaceProblem(const std::string& folder_on_disk) {
+  switch (platform::FolderWriteProblem(folder_on_disk, kRoomOfAFullDisk)) {
+    case platform::WriteProblem::kFolderGone:
+      return RunFailure::kFolderGone;
+    case platform::WriteProblem::kNoRoom:
+      return RunFailure::kDiskFull;
+    case platform::WriteProblem::kNoPermission:
+      return RunFailure::kNoPermission;
+    case platform::WriteProblem::kNone:
+      break;
+  }
+  return RunFailure::kNone;
 }
 
 bool IsOutputPlaceFailure(RunFailure failure) {

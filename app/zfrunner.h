@@ -35,6 +35,10 @@ enum class RunFailure {
 // into it would meet too.
 bool IsOutputPlaceFailure(RunFailure failure);
 
+// What keeps the folder from taking a new output now: it is gone, its disk is full (less room
+// than a converter's write needs), it may not be written; kNone when nothing does.
+RunFailure OutputPlaceProblem(const std::string& folder_on_disk);
+
 // What a run left, for the lines said after it.
 struct RunReport {
   bool output_placed = false;  // the output is under its name, whole

@@ -40,7 +40,16 @@ enum class TemporaryName {
 enum class RenameResult {
   kRenamed,
   kNameTaken,  // something has the new name already: nothing was renamed
-  kFailed,     // no such entry, no right, or the system cannot: nothing was renamed
+  kMissing,    // nothing has the old name (any more): another program took it first
+  kFailed,     // no right, no folder for the new name, or the system cannot: nothing was renamed
+};
+
+// How making a folder went.
+enum class FolderMade {
+  kMade,    // the folder is there: made now, or there already
+  kNoRoom,  // the disk, or the user's quota, has no room left for one (no block, no inode)
+  kFailed,  // anything else: no folder above it, something else holding its name or the way
+            // to it, no right to write above it, a name too long
 };
 
 // What keeps a file from being written in a folder.
@@ -106,10 +115,15 @@ class ReplacementFile {
 
 // Whether a new file of `room` bytes could be written in the folder now, by this user: the
 // system is asked to set that room aside for a file of no name, so that a quota counts as a
-// full disk does. A folder that does not exist is kFolderGone, unless the nearest folder above
-// it may not be written (the folder could not be made there).
+// full disk does. A folder that does not exist (or a file in its place) is kFolderGone.
 inline WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) {
   return CurrentSystem().FolderWriteProblem(folder_on_disk, room);
+}
+
+// Makes the folder `folder_on_disk` (the system's bytes), one level only: the folder above it
+// must exist. Nothing is made when it cannot be.
+inline FolderMade MakeFolder(const std::string& folder_on_disk) {
+  return CurrentSystem().MakeFolder(folder_on_disk);
 }
 
 // Whether a file's name has the form of the hidden temporaries (".<stem>.zf-XXXXXX.<extension>"

@@ -93,6 +93,7 @@ class FileReplacement;  // platform/files.h
 enum class TemporaryName;
 enum class WriteProblem;
 enum class RenameResult;
+enum class FolderMade;
 
 class System {
  public:
@@ -151,6 +152,8 @@ class System {
   // What keeps a new file of `room` bytes from being written in the folder now
   // (FolderWriteProblem, platform/files.h).
   virtual WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) = 0;
+  // Makes one folder (MakeFolder, platform/files.h).
+  virtual FolderMade MakeFolder(const std::string& folder_on_disk) = 0;
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                        const std::string& prefix) = 0;

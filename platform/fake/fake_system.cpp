@@ -144,6 +144,14 @@ std::string FakeSystem::TakeProcessOutput(ProcessId pid) {
   return output_;
 }
 
+FolderMade FakeSystem::MakeFolder(const std::string& folder_on_disk) {
+  if (make_folder_) {
+    const std::optional<FolderMade> answer = make_folder_(folder_on_disk);
+    if (answer) return *answer;
+  }
+  return real_ != nullptr ? real_->MakeFolder(folder_on_disk) : FolderMade::kFailed;
+}
+
 std::string FakeSystem::MakeUniqueFolder(const std::string& parent_cp1252,
                                          const std::string& prefix) {
   return real_ != nullptr ? real_->MakeUniqueFolder(parent_cp1252, prefix) : std::string();

@@ -49,6 +49,7 @@ class FakeSystem : public System {
   std::string TakeProcessOutput(ProcessId pid) override;
   void RemoveLeftTemporaries(const std::string& path_on_disk, TemporaryName naming) override;
   WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
+  FolderMade MakeFolder(const std::string& folder_on_disk) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
   RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
@@ -79,6 +80,11 @@ class FakeSystem : public System {
   using WriteProblemAnswer =
       std::function<std::optional<WriteProblem>(const std::string& folder_on_disk, uint64_t room)>;
   void set_write_problem(WriteProblemAnswer answer) { write_problem_ = std::move(answer); }
+  // What MakeFolder answers (a disk with no room for a folder); as above, unset or answering
+  // nothing, the real system's (kFailed without one).
+  using FolderMadeAnswer =
+      std::function<std::optional<FolderMade>(const std::string& folder_on_disk)>;
+  void set_make_folder(FolderMadeAnswer answer) { make_folder_ = std::move(answer); }
 
   // Scripted processes (on whenever no real system was given). StartProcess records the start
   // and gives ids counting up from 1000. A started process has ended at once with the exit code
@@ -121,6 +127,7 @@ class FakeSystem : public System {
   bool keep_running_ = false;
   std::string output_;
   WriteProblemAnswer write_problem_;
+  FolderMadeAnswer make_folder_;
   ProcessId next_pid_ = 1000;
   std::map<ProcessId, Child> children_;
   std::vector<StartRecord> starts_;

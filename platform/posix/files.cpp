@@ -393,23 +393,31 @@ WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
 }  // namespace
 
 WriteProblem PosixSystem::FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) {
-  std::string folder = folder_on_disk.empty() ? "." : folder_on_disk;
+  const std::string folder = folder_on_disk.empty() ? "." : folder_on_disk;
   struct stat st {};
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ProblemOfFolder(folder, room);
-  // Missing: the nearest folder above that exists tells whether it could be made.
-  for (;;) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const size_t slash = folder.rfind('/');
-    if (slash == std::string::npos && folder == ".") return WriteProblem::kFolderGone;
-    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-    if (stat(folder.c_str(), &st) == 0) break;
-    if (errno != ENOENT) return WriteProblem::kFolderGone;
-  }
-  if (S_ISDIR(st.st_mode) && ProblemOfFolder(folder, 0) == WriteProblem::kNoPermission) {
-    return WriteProblem::kNoPermission;
-  }
   return WriteProblem::kFolderGone;
 }
+
+FolderMade PosixSystem::MakeFolder(const std::string& folder_on_disk) {
+  if (mkdir(folder_on_disk.c_str(), 0777) == 0) return FolderMade::kMade;
+  const int error = errno;
+  struct stat st {};
+  if (error == EEXIST && stat(folder_on_disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return FolderMade::kMade;
+  }
+  return error == ENOSPC || error == EDQUOT ? FolderMade::kNoRoom : FolderMade::kFailed;
+}
+
+namespace {
+
+// Whether the entry a rename did not find is gone: another program renamed or removed it first.
+RenameResult MissingOr(const char* from, RenameResult otherwise) {
+  struct stat entry {};
+  return lstat(from, &entry) != 0 && errno == ENOENT ? RenameResult::kMissing : otherwise;
+}
+
+}  // namespace
 
 RenameResult PosixSystem::RenameWithoutReplacing(const std::string& from_on_disk,
                                                  const std::string& to_on_disk) {
@@ -420,29 +428,33 @@ RenameResult PosixSystem::RenameWithoutReplacing(const std::string& from_on_disk
   if (errno == EEXIST) return RenameResult::kNameTaken;
   // Some file systems (network ones) cannot rename without replacing in one step.
   if (errno == EINVAL || errno == ENOSYS) return RenameThroughANewName(from_on_disk, to_on_disk);
-  return RenameResult::kFailed;
+  return MissingOr(from_on_disk.c_str(), RenameResult::kFailed);
 }
 
 RenameResult RenameThroughANewName(const std::string& from_on_disk, const std::string& to_on_disk) {
   const char* from = from_on_disk.c_str();
   const char* to = to_on_disk.c_str();
-  const auto taken_or_failed = [] {
-    return errno == EEXIST ? RenameResult::kNameTaken : RenameResult::kFailed;
+  const auto taken_or_failed = [from] {
+    return errno == EEXIST ? RenameResult::kNameTaken : MissingOr(from, RenameResult::kFailed);
   };
   struct stat entry {};
-  if (lstat(from, &entry) != 0) return RenameResult::kFailed;
+  if (lstat(from, &entry) != 0) return MissingOr(from, RenameResult::kFailed);
   // A folder has one name: it moves over an empty folder made under the new one.
   if (S_ISDIR(entry.st_mode)) {
     if (mkdir(to, 0700) != 0) return taken_or_failed();
     if (rename(from, to) == 0) return RenameResult::kRenamed;
+    const RenameResult failed = MissingOr(from, RenameResult::kFailed);
     rmdir(to);  // only while empty: then it is still the one made here
-    return RenameResult::kFailed;
+    return failed;
   }
   // Anything else gets a second name (a link gets one itself, not what it leads to).
   if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) return taken_or_failed();
   if (unlink(from) == 0) return RenameResult::kRenamed;
+  // Another program took the old name meanwhile: what it holds under its own name is the one
+  // kept, not a second name of ours.
+  const RenameResult failed = MissingOr(from, RenameResult::kFailed);
   unlink(to);
-  return RenameResult::kFailed;
+  return failed;
 }
 
 std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,

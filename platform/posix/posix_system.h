@@ -38,6 +38,7 @@ class PosixSystem : public System {
   WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
+  FolderMade MakeFolder(const std::string& folder_on_disk) override;
   RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                       const std::string& to_on_disk) override;
   // Folders through readdir and stat (folders.cpp).

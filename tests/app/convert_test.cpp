@@ -185,25 +185,44 @@ TEST_F(FullDiskTest, ADiskThatFillsUpIsSaidAndTheOlderFileStays) {
   EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
-// A folder run into a disk that fills up: never said as a success; the failure, its cause
-// once, and the files left; the older file stays.
-TEST_F(FullDiskTest, AFolderRunIntoAFullDiskSaysSoAndEnds) {
+// A folder run into a disk that fills up, or that has room left but no entry for a folder:
+// never said as a success; the failure, its cause once (a folder that cannot be made there is
+// the disk's fault, no folder gone), and the files left; the older file stays.
+TEST_F(ConvertTest, AFolderRunIntoAFullDiskSaysSoAndEnds) {
   const std::string tree = (dir_ / "longos").string();
   Wav(tree + "/a.wav", "20");  // 20 seconds of MP3 at 128 kbit/s: 320 KiB
   Wav(tree + "/b.wav");
   const std::string mirror = out_ + tree;
-  fs::create_directories(mirror);
-  std::ofstream(mirror + "/a.mp3") << "an older file";
-  FolderKeys(tree);
-  ConvertFolder();
-  EXPECT_TRUE(ScriptDone());
-  EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
-  EXPECT_TRUE(Said("0 arquivos foram convertidos e salvos em \"" + out_ + "\"."));
-  EXPECT_TRUE(Said("Erro na convers\xE3o de 1 arquivo."));
-  EXPECT_EQ(Count("text:O disco de destino est\xE1 cheio."), 1);
-  EXPECT_TRUE(Said("A convers\xE3o foi interrompida; 1 arquivo ficou sem converter."));
-  EXPECT_EQ(ReadBytes(mirror + "/a.mp3"), "an older file");
-  EXPECT_FALSE(fs::exists(mirror + "/b.mp3"));
+  const struct {
+    const char* what;
+    const char* size;
+    int entries;
+  } disks[] = {{"no room for the file", "256k", 0},
+               {"no entry for a folder", "1m", 3}};  // its root and two folders
+  for (const auto& d : disks) {
+    SCOPED_TRACE(d.what);
+    SmallDisk disk(out_, d.size, d.entries);
+    if (!disk.mounted())
+      GTEST_SKIP() << "a small file system cannot be mounted here (it needs root)";
+    if (d.entries == 0) {
+      fs::create_directories(mirror);
+      std::ofstream(mirror + "/a.mp3") << "an older file";
+    }
+    ClearTrace();
+    FolderKeys(tree);
+    ConvertFolder();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_FALSE(Said("Convers\xE3o bem sucedida!"));
+    EXPECT_TRUE(Said("0 arquivos foram convertidos e salvos em \"" + out_ + "\"."));
+    EXPECT_TRUE(Said("Erro na convers\xE3o de 1 arquivo."));
+    EXPECT_EQ(Count("text:O disco de destino est\xE1 cheio."), 1);
+    EXPECT_FALSE(Said("O diret\xF3rio de destino n\xE3o existe mais."));
+    EXPECT_TRUE(Said("A convers\xE3o foi interrompida; 1 arquivo ficou sem converter."));
+    if (d.entries == 0) {
+      EXPECT_EQ(ReadBytes(mirror + "/a.mp3"), "an older file");
+    }
+    EXPECT_FALSE(fs::exists(mirror + "/b.mp3"));
+  }
 }
 
 TEST_F(ConvertTest, AFolderTreeMirroredUnderTheOutputFolder) {

@@ -296,6 +296,17 @@ TEST_F(CopyDiscTest, NoDiscNoDriveOrNoRight) {
   EXPECT_EQ(FilesIn(out_), 0u);
 }
 
+// An output folder removed meanwhile (a disk unmounted from under it) is said so, never made.
+TEST_F(CopyDiscTest, AnOutputFolderGoneIsSaidAndNotMadeAgain) {
+  AddDisc(IsoDisc("X", 20));
+  fs::remove_all(out_);
+  Enter();
+  CopyDiscToImage();
+  EXPECT_TRUE(Heard("O diret\xF3rio de destino n\xE3o existe mais."));
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_EQ(BurnerLog(), "");  // nothing ejected
+}
+
 TEST_F(CopyDiscTest, ADriveThatCannotBeOpenedLeavesNoImage) {
   // The size and the label are read; then the drive fails to open for the copy.
   AddDisc(IsoDisc("X", 20));

@@ -245,6 +245,75 @@ TEST_F(MainMenuTest, KeepingADamagedFileAsideNeverReplacesAnother) {
   EXPECT_EQ(ReadConfigFile().substr(7, dir_.string().size()), dir_.string());
 }
 
+// System services under which another copy, started at the same moment, keeps the damaged
+// file aside between this copy's read and its rename, and may save its own folder right after.
+class AnotherCopyWasFirst : public platform::FakeSystem {
+ public:
+  explicit AnotherCopyWasFirst(std::string saved)
+      : platform::FakeSystem(&platform::CurrentSystem()), saved_(std::move(saved)) {}
+  platform::RenameResult RenameWithoutReplacing(const std::string& from,
+                                                const std::string& to) override {
+    if (acted_) return platform::FakeSystem::RenameWithoutReplacing(from, to);
+    acted_ = true;
+    fs::rename(from, to);
+    const platform::RenameResult result = platform::FakeSystem::RenameWithoutReplacing(from, to);
+    if (!saved_.empty()) std::ofstream(from, std::ios::binary) << saved_;
+    return result;
+  }
+
+ private:
+  std::string saved_;  // what the other copy saves meanwhile; empty: nothing yet
+  bool acted_ = false;
+};
+
+// The damaged file that another copy kept aside first is no failure: this copy says so, then
+// asks for the folder as at a first start, or takes what the other copy saved meanwhile. The
+// damaged bytes are kept once, under the other copy's name.
+TEST_F(MainMenuTest, ADamagedFileAnotherCopyKeptAsideFirstIsNoFailure) {
+  const std::string theirs = (dir_ / "deles").string();
+  const std::string ours = (dir_ / "nossa").string();
+  fs::create_directories(theirs);
+  fs::create_directories(ours);
+  std::string saved(262, '\0');
+  saved.replace(0, 7, std::string("\x05ZFCFG") + static_cast<char>(theirs.size()));
+  saved.replace(7, theirs.size(), theirs);
+  const std::string damaged = "cut";
+  const std::string told = "text:O arquivo de configura\xE7\xE3o " + config_ +
+                           " est\xE1 danificado; outra c\xF3pia do Zentaflux j\xE1 o guardou "
+                           "\xE0 parte.";
+  const struct {
+    const char* what;
+    std::string saved_meanwhile;
+    Trace asked;  // after the line above, until the main menu
+    std::string folder;
+  } cases[] = {
+      {"nothing saved yet", "", {"wave:ZFCONFIG", "wave:ZFCSAIDA", "wave:ZFCONFSAV"}, ours},
+      {"saved meanwhile", saved, {}, theirs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != &cases[0]) Restart();
+    for (const auto& entry : fs::directory_iterator(settings_home / "Quilar")) {
+      if (entry.path().filename() != "Quilar.ini") fs::remove_all(entry.path());
+    }
+    settings_home.Write("Quilar/zentaflux.cfg", damaged);
+    AnotherCopyWasFirst system(c.saved_meanwhile);
+    zftest::ScopedSystem installed(system);
+    if (!c.asked.empty()) Type(ours).Enter();
+    Esc().Type("s");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(Heard(),
+              Join({{"wave:ZFINIC", "spell:4.6", "wave:ZFERRLEIT", told},
+                    c.asked,
+                    {"wave:ZFAJSELOP", "wave:ZFQUOP", "wave:ZFCFIM", "wave:ZFFIM", "wave:e_end"}}));
+    EXPECT_EQ(OutputFolder(), c.folder);
+    std::ifstream in(config_ + ".danificado", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    EXPECT_EQ(std::distance(fs::directory_iterator(settings_home / "Quilar"), {}), 3);
+  }
+}
+
 TEST_F(MainMenuTest, AConfigurationThatCannotBeWrittenOrKeptAsideEndsTheProgram) {
   // Damaged, in a folder where it cannot be renamed: left as it is.
   settings_home.Write("Quilar/zentaflux.cfg", std::string(100, 'x'));

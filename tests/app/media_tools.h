@@ -51,13 +51,16 @@ inline bool HaveConverterTools() {
   return std::filesystem::exists("/usr/bin/ffmpeg") && std::filesystem::exists("/usr/bin/ffprobe");
 }
 
-// A small file system of its own (tmpfs of `size`, "256k") mounted over a folder while it lives,
+// A small file system of its own (tmpfs of `size`, "256k", and with `entries` > 0 room for no
+// more files and folders than that, its root among them) mounted over a folder while it lives,
 // for a conversion to fill up. mounted() is false where the machine does not allow it (it
 // needs root).
 class SmallDisk {
  public:
-  SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
-    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  SmallDisk(const std::string& folder, const std::string& size, int entries = 0) : folder_(folder) {
+    std::string options = "size=" + size;
+    if (entries > 0) options += ",nr_inodes=" + std::to_string(entries);
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   ~SmallDisk() {
     if (mounted_) umount2(folder_.c_str(), MNT_DETACH);

@@ -90,6 +90,7 @@ class RunnerTest : public DiscFixture {
   void TearDown() override {
     TickWhileWaiting = false;
     System().set_write_problem(nullptr);
+    System().set_make_folder(nullptr);
     AppFixture::TearDown();
   }
 
@@ -599,6 +600,25 @@ TEST_F(EveryJobTest, AnOutputFolderThatMayNotBeWrittenIsSaid) {
   }
 }
 
+// An output folder removed before the job (a disk unmounted from under it): said as gone, and
+// never made again, nor anything written where it was.
+TEST_F(EveryJobTest, AnOutputFolderGoneIsSaidAndNeverMade) {
+  for (const JobCase& job : Jobs()) {
+    SCOPED_TRACE(job.job);
+    fs::remove_all(out_);
+    ClearTrace();
+    Mode("ok");
+    job.keys();
+    job.run();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(Count("text:O diret\xF3rio de destino n\xE3o existe mais."), 1);
+    EXPECT_FALSE(fs::exists(out_));
+    if (job.success != nullptr) {
+      EXPECT_FALSE(Said(job.success));
+    }
+  }
+}
+
 // The folder conversion (key D) on the stand-in converter.
 class FolderRunTest : public EveryJobTest {
  protected:
@@ -660,6 +680,102 @@ TEST_F(FolderRunTest, ATemporaryLeftBehindIsNoSource) {
   EXPECT_TRUE(Said("Convers\xE3o bem sucedida!"));
   EXPECT_TRUE(Said("2 arquivos foram convertidos e salvos em \"" + out_ + "\"."));
   EXPECT_TRUE(fs::exists(tree_ + "/.a.zf-Ab12Cd.wav"));
+}
+
+// Where a folder run meets its output place. A fault of the whole place (the output folder gone
+// or locked, no room even for a folder) ends the run with its cause, said once; the output
+// folder is never made. A mirrored folder's own fault (a file in its way, a locked folder
+// above it or the folder itself locked) fails that file only, and the run goes on.
+TEST_F(FolderRunTest, TheOutputPlaceEndsTheRunAMirroredFolderOnlyItsFile) {
+  const std::string gone = "O diret\xF3rio de destino n\xE3o existe mais.";
+  const std::string full = "O disco de destino est\xE1 cheio.";
+  const std::string locked = "Sem permiss\xE3o para gravar no diret\xF3rio de destino.";
+  const std::string cannot_make =
+      "text:Um erro inesperado est\xE1 impedindo a cria\xE7\xE3o do diret\xF3rio: ";
+  using Arrange = std::function<std::unique_ptr<ReadOnlyFolder>()>;
+  const auto lock = [](const std::string& folder) -> Arrange {
+    return [folder] {
+      fs::create_directories(folder);
+      return std::make_unique<ReadOnlyFolder>(folder);
+    };
+  };
+  const struct {
+    const char* what;
+    std::string y_source;  // y's file, below the tree
+    Arrange arrange;
+    size_t converted;    // of x, y and z
+    std::string cause;   // said once; empty: no cause of the output place is said
+    std::string unmade;  // the mirrored folder said not to be made, below the mirror
+  } cases[] = {
+      {"the output folder gone", "y/y.wav",
+       [&] {
+         fs::remove_all(out_);
+         return nullptr;
+       },
+       0, gone, ""},
+      {"the output folder locked", "y/y.wav", lock(out_), 0, locked, ""},
+      {"no room for a folder", "y/y.wav",
+       [&] {
+         System().set_make_folder([](const std::string&) { return platform::FolderMade::kNoRoom; });
+         return nullptr;
+       },
+       0, full, ""},
+      {"a file in the way", "y/y.wav",
+       [&] {
+         fs::create_directories(mirror_);
+         std::ofstream(mirror_ + "/y") << "the user's";
+         return nullptr;
+       },
+       2, "", "/y"},
+      {"a locked folder above", "y/fundo/y.wav", lock(mirror_ + "/y"), 2, "", "/y/fundo"},
+      {"its own folder locked", "y/y.wav", lock(mirror_ + "/y"), 2, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(tree_);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    for (const std::string& name : {std::string("x/x.wav"), c.y_source, std::string("z/z.wav")}) {
+      fs::create_directories(fs::path(tree_ + "/" + name).parent_path());
+      Source(name);
+    }
+    ClearTrace();
+    Mode("ok");
+    FolderKeys();
+    {
+      const std::unique_ptr<ReadOnlyFolder> read_only = c.arrange();
+      if (read_only != nullptr && !read_only->works()) {
+        GTEST_SKIP() << "a folder cannot be made read-only here";
+      }
+      ConvertFolder();
+    }
+    System().set_make_folder(nullptr);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(Said("Convers\xE3o bem sucedida!"), false);
+    EXPECT_TRUE(Said(std::to_string(c.converted) + " arquivos foram convertidos e salvos em \"" +
+                     out_ + "\"."));
+    EXPECT_EQ(Count("text:Erro na convers\xE3o de 1 arquivo."), 1);
+    for (const std::string& cause : {gone, full, locked}) {
+      EXPECT_EQ(Count("text:" + cause), cause == c.cause ? 1 : 0) << cause;
+    }
+    EXPECT_EQ(Said("A convers\xE3o foi interrompida; 2 arquivos ficaram sem converter."),
+              !c.cause.empty());
+    const Trace words = Words();
+    const auto unmade_lines = std::count_if(
+        words.begin(), words.end(), [&](const auto& e) { return e.rfind(cannot_make, 0) == 0; });
+    EXPECT_EQ(unmade_lines, c.unmade.empty() ? 0 : 1);
+    if (!c.unmade.empty()) {
+      EXPECT_EQ(Count(cannot_make + mirror_ + c.unmade), 1);
+    }
+    if (c.cause == gone) {
+      EXPECT_FALSE(fs::exists(out_));  // never made again
+    } else if (c.cause.empty()) {
+      EXPECT_EQ(Read(mirror_ + "/x/x.mp3"), "converted");
+      EXPECT_EQ(Read(mirror_ + "/z/z.mp3"), "converted");
+    } else {
+      EXPECT_TRUE(fs::is_empty(out_));
+    }
+  }
 }
 
 // The window closed while the converter writes ends the program: the converter is stopped,

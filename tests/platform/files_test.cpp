@@ -40,10 +40,47 @@ TEST(FolderWriteProblemTest, AFolderThatTakesTheRoomMissingFullOrLocked) {
   {
     zftest::ScopedFileModesApply modes;  // root too is held to the folder's modes
     EXPECT_EQ(FolderWriteProblem(t / "locked", 0), WriteProblem::kNoPermission);
-    // A folder that could not be made there says so too.
-    EXPECT_EQ(FolderWriteProblem(t / "locked/sub/deeper", 0), WriteProblem::kNoPermission);
+    // Missing is missing, wherever it would have been.
+    EXPECT_EQ(FolderWriteProblem(t / "locked/sub/deeper", 0), WriteProblem::kFolderGone);
   }
   chmod((t / "locked").c_str(), 0755);
+}
+
+// One level is made; a folder already there counts as made; no room is told from the rest.
+TEST(MakeFolderTest, OneLevelOrWhyNot) {
+  zftest::TempFolder t;
+  t.Write("file", "x");
+  fs::create_directory(t / "there");
+  fs::create_directory(t / "locked");
+  fs::create_symlink("there", t / "link");
+  fs::create_symlink("nowhere", t / "dangling");
+  const struct {
+    std::string path;
+    FolderMade made;
+  } cases[] = {
+      {t / "new", FolderMade::kMade},
+      {t / "there", FolderMade::kMade},
+      {t / "link", FolderMade::kMade},  // a link to a folder is one
+      {t / "none/new", FolderMade::kFailed},
+      {t / "file", FolderMade::kFailed},
+      {t / "file/new", FolderMade::kFailed},
+      {t / "dangling", FolderMade::kFailed},
+      {t / std::string(300, 'n'), FolderMade::kFailed},
+      {t / "locked/new", FolderMade::kFailed},
+  };
+  ASSERT_EQ(chmod((t / "locked").c_str(), 0555), 0);
+  {
+    zftest::ScopedFileModesApply modes;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path.substr(t.path().size()));
+      EXPECT_EQ(MakeFolder(c.path), c.made);
+    }
+  }
+  chmod((t / "locked").c_str(), 0755);
+  EXPECT_TRUE(fs::is_directory(t / "new"));
+  EXPECT_FALSE(fs::exists(t / "none"));
+  EXPECT_TRUE(fs::is_regular_file(t / "file"));
+  EXPECT_TRUE(fs::is_empty(t / "locked"));
 }
 
 TEST(HiddenTemporaryNameTest, OnlyTheExactForm) {
@@ -113,8 +150,11 @@ TEST(RenameWithoutReplacing, NeverReplacesWhatHoldsTheName) {
     EXPECT_EQ(Read(t / "file.aside"), "damaged");
     EXPECT_EQ(Read(t / "folder.aside/inside"), "kept");
     EXPECT_EQ(fs::read_symlink(t / "link.aside"), "nowhere");
-    EXPECT_EQ(way.rename(t / "none", t / "free"), RenameResult::kFailed);
+    // Nothing of the old name: another program took it first. No folder for the new name.
+    EXPECT_EQ(way.rename(t / "none", t / "free"), RenameResult::kMissing);
+    EXPECT_EQ(way.rename(t / "file.aside", t / "none/free"), RenameResult::kFailed);
     EXPECT_FALSE(fs::exists(fs::symlink_status(t / "free")));
+    EXPECT_EQ(Read(t / "file.aside"), "damaged");
   }
 }
 
