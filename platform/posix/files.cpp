@@ -361,6 +361,12 @@ std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string
 
 namespace {
 
+// Whether `room` is more than the disk has left for users (f_bavail): root's reserve is not
+// counted on, by root either.
+bool BeyondWhatUsersHave(const struct statvfs& disk, uint64_t room) {
+  return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < room;
+}
+
 // FolderWriteProblem for a folder that exists.
 WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
   const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -371,17 +377,17 @@ WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
     // a quota does not show).
     if (access(folder.c_str(), W_OK | X_OK) != 0) return ProblemOfError(errno);
     struct statvfs disk {};
-    if (statvfs(folder.c_str(), &disk) == 0 &&
-        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < room) {
+    if (statvfs(folder.c_str(), &disk) == 0 && BeyondWhatUsersHave(disk, room)) {
       return WriteProblem::kNoRoom;
     }
     return WriteProblem::kNone;
   }
-  // More than the disk has free at all is no room, said without asking for it: a file given
-  // every free block, even for a moment, makes every other writer on that disk fail meanwhile.
+  // More than the disk has left for users is no room, said without asking: the system would
+  // give the file every block it could before failing, and every other writer on that disk
+  // would fail meanwhile. Within that, a quota shows only by asking: one that falls short is
+  // filled for that moment, which only this user's other writes meet.
   struct statvfs disk {};
-  if (room > 0 && fstatvfs(fd, &disk) == 0 &&
-      static_cast<uint64_t>(disk.f_bfree) * disk.f_frsize < room) {
+  if (room > 0 && fstatvfs(fd, &disk) == 0 && BeyondWhatUsersHave(disk, room)) {
     close(fd);
     return WriteProblem::kNoRoom;
   }

@@ -3,13 +3,16 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/posix/posix_system.h"
 #include "tests/support/test_support.h"
@@ -44,6 +47,55 @@ TEST(FolderWriteProblemTest, AFolderThatTakesTheRoomMissingFullOrLocked) {
     EXPECT_EQ(FolderWriteProblem(t / "locked/sub/deeper", 0), WriteProblem::kNoPermission);
   }
   chmod((t / "locked").c_str(), 0755);
+}
+
+// Runs a program of the test's own (looked for in PATH) and waits for it; whether it ended well.
+bool RanWell(const std::vector<std::string>& argv) {
+  PosixSystem system;
+  ProcessOptions options;
+  options.null_standard_handles = true;
+  options.native_arguments = true;
+  const ProcessId pid = system.StartProcess(argv, options);
+  return pid != 0 && system.WaitProcess(pid) == 0;
+}
+
+// A small ext4 disk of its own, half of it kept for root (ext2/ext4's reserve), mounted from an
+// image file over `folder` while it lives; mounted() is false where the machine does not allow
+// it (it needs root, mkfs.ext4 and a loop device).
+class DiskWithAReserve {
+ public:
+  DiskWithAReserve(const zftest::TempFolder& t, const std::string& folder) : folder_(folder) {
+    const std::string image = t / "disk.img";
+    fs::create_directories(folder_);
+    mounted_ = RanWell({"mkfs.ext4", "-q", "-F", "-m", "50", image, "8M"}) &&
+               RanWell({"mount", "-o", "loop", image, folder_});
+  }
+  ~DiskWithAReserve() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);  // the loop device goes with it
+  }
+  DiskWithAReserve(const DiskWithAReserve&) = delete;
+  DiskWithAReserve& operator=(const DiskWithAReserve&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Room is counted in what the disk leaves users: beyond that it is no room, for root too, which
+// could take the reserve (and would, given it, fill the disk that everyone else writes to).
+TEST(FolderWriteProblemTest, RootsReserveIsNotCountedOn) {
+  zftest::TempFolder t;
+  const std::string folder = t / "disk";
+  DiskWithAReserve disk(t, folder);
+  if (!disk.mounted()) GTEST_SKIP() << "an ext4 image cannot be mounted here (it needs root)";
+  struct statvfs free {};
+  ASSERT_EQ(statvfs(folder.c_str(), &free), 0);
+  const uint64_t for_users = uint64_t{free.f_bavail} * free.f_frsize;
+  const uint64_t for_root = uint64_t{free.f_bfree} * free.f_frsize;
+  ASSERT_LT(for_users + (1 << 20), for_root);
+  EXPECT_EQ(FolderWriteProblem(folder, for_users / 2), WriteProblem::kNone);
+  EXPECT_EQ(FolderWriteProblem(folder, (for_users + for_root) / 2), WriteProblem::kNoRoom);
 }
 
 TEST(HiddenTemporaryNameTest, OnlyTheExactForm) {
