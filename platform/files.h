@@ -112,9 +112,9 @@ inline WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64
   return CurrentSystem().FolderWriteProblem(folder_on_disk, room);
 }
 
-// Whether a file's name has the form of the hidden temporaries (".<stem>.zf-XXXXXX.<extension>"
-// or ".zf-XXXXXX", the Xs letters and digits): one a killed program left is not the user's
-// file to convert.
+// Whether a file's name has the form of the hidden temporaries (".<stem>.zf-XXXXXX.<extension>",
+// ".<name>.zf-XXXXXX" or ".zf-XXXXXX", the Xs letters and digits): one a killed program left is
+// not the user's file to convert.
 bool IsHiddenTemporaryName(std::string_view name);
 
 // Replaces the file `path_on_disk` (the system's bytes; created when missing) with `bytes`,

@@ -28,9 +28,9 @@ namespace platform {
 namespace {
 
 // While a temporary is written (by us, or by another program through its name), what it holds
-// is pushed to the disk every moment from a thread of its own: a sync at the commit then has
-// only the last moment's bytes to write, where a gigabyte synced at once takes a good part of
-// a second.
+// is pushed to the disk from a thread of its own each time it has grown by 4 MiB (looked at ten
+// times a second): a sync at the commit then has at most those last mebibytes to write, where
+// a gigabyte synced at once takes a good part of a second.
 class WriteBehind {
  public:
   explicit WriteBehind(int fd) : fd_(fd) {
