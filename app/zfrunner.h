@@ -37,7 +37,9 @@ bool IsOutputPlaceFailure(RunFailure failure);
 
 // What a run left, for the lines said after it.
 struct RunReport {
-  bool output_placed = false;  // the output is under its name, whole
+  // The output is under its name, whole and synced. False too when the disk failed to sync its
+  // folder after the rename: the output then has its name, and the run has failed.
+  bool output_placed = false;
   RunFailure failure = RunFailure::kNone;
 };
 
