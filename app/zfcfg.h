@@ -41,11 +41,13 @@ bool LoadOrAskConfig(const std::string& path);
 
 // Asks for the output folder until one is accepted, then writes the record to the file.
 // An empty answer ends the program. False (after ZFERRESC) when the file cannot be written;
-// the old file is then left as it was, and the folder stays changed in memory.
+// the old file is then left as it was (but when only its folder's sync failed: see
+// WriteConfig), and the folder stays changed in memory.
 bool AskAndSaveConfig(const std::string& path);
 
 // Writes the whole record to the file and says ZFCONFSAV; false (after ZFERRESC) when it cannot
-// be written, the old file then left as it was.
+// be written, the old file then left as it was. A save whose folder alone the disk failed to
+// sync is false too, though the new record then holds the file's name (ReplaceFileContents).
 bool WriteConfig(const std::string& path);
 
 // True when the folder exists or the user lets it be created (one level) and it then exists;

@@ -41,7 +41,9 @@ RunFailure OutputPlaceProblem(const std::string& folder_on_disk);
 
 // What a run left, for the lines said after it.
 struct RunReport {
-  bool output_placed = false;  // the output is under its name, whole
+  // The output is under its name, whole and synced. False too when the disk failed to sync its
+  // folder after the rename: the output then has its name, and the run has failed.
+  bool output_placed = false;
   RunFailure failure = RunFailure::kNone;
 };
 

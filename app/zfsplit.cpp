@@ -129,7 +129,7 @@ void SplitFile() {
   job.output_on_disk = output_on_disk;
   RunReport report;
   const RunResult result = RunConverter(job, &report);
-  if (result == RunResult::kCancelled) return;  // "Operação cancelada." has been said
+  if (result == RunResult::kCancelled) return;  // "OperaÃ§Ã£o cancelada." has been said
   if (result != RunResult::kSucceeded) {
     WriteLineAndSpeak("Erro na divis\xE3o.");
     SayRunFailure(report.failure);

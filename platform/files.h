@@ -100,8 +100,11 @@ class ReplacementFile {
   // `between_pieces`, when given, is called every few mebibytes (to keep a window answering).
   AppendResult AppendFile(const std::string& source_on_disk,
                           const std::function<void()>& between_pieces = nullptr);
-  // Closes the file and renames it over `path`; with `sync` it is on the disk first. False
-  // (and the temporary file removed, the old file untouched) on any failure.
+  // Closes the file and renames it over `path`; with `sync` it is on the disk first, and the
+  // rename is made sure by a sync of the folder after it. False on any failure: the temporary
+  // file is then removed and the old file untouched, but for a failed sync of the folder, which
+  // comes after the rename: the new file then holds the name (the old one is gone), and only
+  // the name may not outlive a power cut.
   bool Commit(bool sync);
   // Removes the temporary file; the old file stays as it was.
   void Abandon();
@@ -126,14 +129,15 @@ inline FolderMade MakeFolder(const std::string& folder_on_disk) {
   return CurrentSystem().MakeFolder(folder_on_disk);
 }
 
-// Whether a file's name has the form of the hidden temporaries (".<stem>.zf-XXXXXX.<extension>"
-// or ".zf-XXXXXX", the Xs letters and digits): one a killed program left is not the user's
-// file to convert.
+// Whether a file's name has the form of the hidden temporaries (".<stem>.zf-XXXXXX.<extension>",
+// ".<name>.zf-XXXXXX" or ".zf-XXXXXX", the Xs letters and digits): one a killed program left is
+// not the user's file to convert.
 bool IsHiddenTemporaryName(std::string_view name);
 
 // Replaces the file `path_on_disk` (the system's bytes; created when missing) with `bytes`,
-// written first to a temporary named as TemporaryName::kHidden says. On failure the old file is
-// left as it was, no temporary file is left behind, and false is returned.
+// written first to a temporary named as TemporaryName::kHidden says, and synced. False on
+// failure, with no temporary file left behind and the old file as it was, but when only the
+// folder's sync failed (ReplacementFile::Commit): the new contents then hold the name.
 bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes);
 
 // Makes a new folder in `parent_cp1252` named `prefix` and six random characters, open to this

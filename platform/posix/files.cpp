@@ -1,7 +1,8 @@
 // File replacement on POSIX: mkstemp beside the target, write, (fsync,) rename, then fsync the
-// folder so that the rename itself survives a power cut. Unique folders by mkdtemp. Whether a
-// folder takes a file: an unnamed file (O_TMPFILE) given room by fallocate. Renaming without
-// replacing by renameat2, or where a file system cannot, by a second name made exclusively.
+// folder so that the rename itself survives a power cut (a failure of that the commit's too).
+// Unique folders by mkdtemp. Whether a folder takes a file: an unnamed file (O_TMPFILE) given
+// room by fallocate. Renaming without replacing by renameat2, or where a file system cannot, by
+// a second name made exclusively.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -28,9 +29,9 @@ namespace platform {
 namespace {
 
 // While a temporary is written (by us, or by another program through its name), what it holds
-// is pushed to the disk every moment from a thread of its own: a sync at the commit then has
-// only the last moment's bytes to write, where a gigabyte synced at once takes a good part of
-// a second.
+// is pushed to the disk from a thread of its own each time it has grown by 4 MiB (looked at ten
+// times a second): a sync at the commit then has at most those last mebibytes to write, where
+// a gigabyte synced at once takes a good part of a second.
 class WriteBehind {
  public:
   explicit WriteBehind(int fd) : fd_(fd) {
@@ -100,6 +101,9 @@ class PosixReplacement : public FileReplacement {
   bool disk_full_ = false;
   std::unique_ptr<WriteBehind> write_behind_;  // while fd_ is open
 };
+
+// How a commit makes its rename sure on the disk (SetFolderSync).
+FolderSync g_folder_sync = &fsync;
 
 // The longest part of the target's name a hidden temporary's name keeps, so that it stays
 // within the system's limit (255 bytes) whatever the target's name.
@@ -300,36 +304,34 @@ AppendResult PosixReplacement::AppendFile(const std::string& source_on_disk,
 
 bool PosixReplacement::Commit(bool sync) {
   if (fd_ < 0) return false;
-  const int behind_error = write_behind_ ? write_behind_->Stop() : 0;
+  int error = write_behind_ ? write_behind_->Stop() : 0;
   write_behind_.reset();
-  bool ok = behind_error == 0 && (!sync || fsync(fd_) == 0);
-  if (!ok) {
-    const int error = behind_error != 0 ? behind_error : errno;
-    disk_full_ = error == ENOSPC || error == EDQUOT;
-  }
+  if (error == 0 && sync && fsync(fd_) != 0) error = errno;
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) {
-    if (ok) disk_full_ = errno == ENOSPC || errno == EDQUOT;
-    ok = false;
-  }
-  if (ok) ok = rename(temp_.c_str(), path_.c_str()) == 0;
-  if (!ok) {
-    unlink(temp_.c_str());
-    temp_.clear();
-    return false;
-  }
-  temp_.clear();
-  if (sync) {
+  if (close(fd) != 0 && error == 0) error = errno;
+  // The folder is opened before the rename, so that one that cannot be synced (no right to
+  // read it) fails the commit while the old file is still there.
+  int folder = -1;
+  if (error == 0 && sync) {
     const size_t slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
+    const std::string name = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    folder = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) error = errno;
   }
-  return true;
+  if (error == 0 && rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error == 0 && folder >= 0) {
+    // The new file holds the name now and the old one is gone: a failed sync leaves them so,
+    // only the name may not outlive a power cut. The commit has failed all the same; the file
+    // stays.
+    if (g_folder_sync(folder) != 0) error = errno;
+  } else if (error != 0) {
+    unlink(temp_.c_str());
+  }
+  if (folder >= 0) close(folder);
+  temp_.clear();
+  if (error != 0) disk_full_ = error == ENOSPC || error == EDQUOT;
+  return error == 0;
 }
 
 void PosixReplacement::Abandon() {
@@ -359,7 +361,19 @@ std::unique_ptr<FileReplacement> PosixSystem::BeginReplacement(const std::string
   return nullptr;
 }
 
+FolderSync SetFolderSync(FolderSync sync) {
+  const FolderSync replaced = g_folder_sync;
+  g_folder_sync = sync;
+  return replaced;
+}
+
 namespace {
+
+// Whether `room` is more than the disk has left for users (f_bavail): root's reserve is not
+// counted on, by root either.
+bool BeyondWhatUsersHave(const struct statvfs& disk, uint64_t room) {
+  return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < room;
+}
 
 // FolderWriteProblem for a folder that exists.
 WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
@@ -371,17 +385,17 @@ WriteProblem ProblemOfFolder(const std::string& folder, uint64_t room) {
     // a quota does not show).
     if (access(folder.c_str(), W_OK | X_OK) != 0) return ProblemOfError(errno);
     struct statvfs disk {};
-    if (statvfs(folder.c_str(), &disk) == 0 &&
-        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < room) {
+    if (statvfs(folder.c_str(), &disk) == 0 && BeyondWhatUsersHave(disk, room)) {
       return WriteProblem::kNoRoom;
     }
     return WriteProblem::kNone;
   }
-  // More than the disk has free at all is no room, said without asking for it: a file given
-  // every free block, even for a moment, makes every other writer on that disk fail meanwhile.
+  // More than the disk has left for users is no room, said without asking: the system would
+  // give the file every block it could before failing, and every other writer on that disk
+  // would fail meanwhile. Within that, a quota shows only by asking: one that falls short is
+  // filled for that moment, which only this user's other writes meet.
   struct statvfs disk {};
-  if (room > 0 && fstatvfs(fd, &disk) == 0 &&
-      static_cast<uint64_t>(disk.f_bfree) * disk.f_frsize < room) {
+  if (room > 0 && fstatvfs(fd, &disk) == 0 && BeyondWhatUsersHave(disk, room)) {
     close(fd);
     return WriteProblem::kNoRoom;
   }

@@ -54,6 +54,12 @@ class PosixSystem : public System {
 // new name is made only where none is, and then the old one goes.
 RenameResult RenameThroughANewName(const std::string& from_on_disk, const std::string& to_on_disk);
 
+// What a commit with sync calls to make its rename sure on the disk: fsync of the folder. Gives
+// the call it replaces. For tests, which stand in one that fails as a failing disk would (the
+// real one cannot be made to fail at that very step).
+using FolderSync = int (*)(int folder_fd);
+FolderSync SetFolderSync(FolderSync sync);
+
 }  // namespace platform
 
 #endif  // ZENTAFLUX_PLATFORM_POSIX_POSIX_SYSTEM_H_

@@ -628,7 +628,7 @@ class FolderRunTest : public EveryJobTest {
     fs::create_directories(tree_);
     mirror_ = out_ + tree_;
   }
-  // The folder, ¡udio and WAV as the source, ¡udio and MP3 as the target, the proposed options
+  // The folder, √Åudio and WAV as the source, √Åudio and MP3 as the target, the proposed options
   // and the folder's name.
   void FolderKeys() {
     Type(tree_).Enter();

@@ -409,7 +409,7 @@ TEST_F(FullDiskCaptureTest, ACaptureTheDiskStoppedLeavesTheOlderFile) {
   const std::string capture = Tone(out_ + "/radio.mp3", 5);  // an older capture
   const std::string before = ReadBytes(capture);
   Type(server.address()).Enter().Type("radio").Enter();
-  Enter().Enter();  // ¡udio, MP3
+  Enter().Enter();  // √Åudio, MP3
   Type("n");
   CaptureStream();
   EXPECT_TRUE(ScriptDone());

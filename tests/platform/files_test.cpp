@@ -1,15 +1,20 @@
-// On the real file system: what keeps a file from being written in a folder, renaming without
-// replacing, and the names of the hidden temporaries.
+// On the real file system: what keeps a file from being written in a folder, a commit whose
+// folder cannot be synced, renaming without replacing, and the names of the hidden temporaries.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/posix/posix_system.h"
 #include "tests/support/test_support.h"
@@ -83,6 +88,146 @@ TEST(MakeFolderTest, OneLevelOrWhyNot) {
   EXPECT_TRUE(fs::is_empty(t / "locked"));
 }
 
+// Runs a program of the test's own (looked for in PATH) and waits for it; whether it ended well.
+bool RanWell(const std::vector<std::string>& argv) {
+  PosixSystem system;
+  ProcessOptions options;
+  options.null_standard_handles = true;
+  options.native_arguments = true;
+  const ProcessId pid = system.StartProcess(argv, options);
+  return pid != 0 && system.WaitProcess(pid) == 0;
+}
+
+// A small ext4 disk of its own, half of it kept for root (ext2/ext4's reserve), mounted from an
+// image file over `folder` while it lives; mounted() is false where the machine does not allow
+// it (it needs root, mkfs.ext4 and a loop device).
+class DiskWithAReserve {
+ public:
+  DiskWithAReserve(const zftest::TempFolder& t, const std::string& folder) : folder_(folder) {
+    const std::string image = t / "disk.img";
+    fs::create_directories(folder_);
+    mounted_ = RanWell({"mkfs.ext4", "-q", "-F", "-m", "50", image, "8M"}) &&
+               RanWell({"mount", "-o", "loop", image, folder_});
+  }
+  ~DiskWithAReserve() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);  // the loop device goes with it
+  }
+  DiskWithAReserve(const DiskWithAReserve&) = delete;
+  DiskWithAReserve& operator=(const DiskWithAReserve&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Room is counted in what the disk leaves users: beyond that it is no room, for root too, which
+// could take the reserve (and would, given it, fill the disk that everyone else writes to).
+TEST(FolderWriteProblemTest, RootsReserveIsNotCountedOn) {
+  zftest::TempFolder t;
+  const std::string folder = t / "disk";
+  DiskWithAReserve disk(t, folder);
+  if (!disk.mounted()) GTEST_SKIP() << "an ext4 image cannot be mounted here (it needs root)";
+  struct statvfs free {};
+  ASSERT_EQ(statvfs(folder.c_str(), &free), 0);
+  const uint64_t for_users = uint64_t{free.f_bavail} * free.f_frsize;
+  const uint64_t for_root = uint64_t{free.f_bfree} * free.f_frsize;
+  ASSERT_LT(for_users + (1 << 20), for_root);
+  EXPECT_EQ(FolderWriteProblem(folder, for_users / 2), WriteProblem::kNone);
+  EXPECT_EQ(FolderWriteProblem(folder, (for_users + for_root) / 2), WriteProblem::kNoRoom);
+}
+
+// The folder sync of commits fails with `error` while this lives; the calls are counted.
+class FailingFolderSync {
+ public:
+  explicit FailingFolderSync(int error) : replaced_(SetFolderSync(&Fail)) {
+    error_ = error;
+    calls_ = 0;
+  }
+  ~FailingFolderSync() { SetFolderSync(replaced_); }
+  FailingFolderSync(const FailingFolderSync&) = delete;
+  FailingFolderSync& operator=(const FailingFolderSync&) = delete;
+  int calls() const { return calls_; }
+
+ private:
+  static int Fail(int) {
+    ++calls_;
+    errno = error_;
+    return -1;
+  }
+  static inline int error_ = 0;
+  static inline int calls_ = 0;
+  FolderSync replaced_;
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::ptrdiff_t EntriesIn(const std::string& folder) {
+  return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+// A commit with sync makes its rename sure by a sync of the folder after it. When that fails,
+// the commit has failed (a full disk said as such), though the new file holds the name by then:
+// it stays, and nothing else is left. A commit without sync does not sync the folder.
+TEST(ReplacementCommitTest, AFailedSyncOfTheFolderIsTheCommitsFailure) {
+  const struct {
+    int error;
+    bool disk_full;
+  } cases[] = {{EIO, false}, {ENOSPC, true}, {EDQUOT, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    zftest::TempFolder t;
+    const std::string target = t.Write("file", "old");
+    FailingFolderSync failing(c.error);
+    ReplacementFile file;
+    ASSERT_TRUE(file.BeginOnDisk(target));
+    ASSERT_TRUE(file.Write("new"));
+    EXPECT_FALSE(file.Commit(/*sync=*/true));
+    EXPECT_EQ(failing.calls(), 1);
+    EXPECT_EQ(file.disk_full(), c.disk_full);
+    file.Abandon();  // as a caller may on false: nothing more goes
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(EntriesIn(t.path()), 1);
+    // The same through ReplaceFileContents, whose temporary is hidden.
+    EXPECT_FALSE(ReplaceFileContents(target, "newer"));
+    EXPECT_EQ(Read(target), "newer");
+    EXPECT_EQ(EntriesIn(t.path()), 1);
+
+    ASSERT_TRUE(file.BeginOnDisk(target));
+    ASSERT_TRUE(file.Write("unsynced"));
+    EXPECT_TRUE(file.Commit(/*sync=*/false));
+    EXPECT_EQ(failing.calls(), 2);
+    EXPECT_EQ(Read(target), "unsynced");
+  }
+}
+
+// A folder that may be written but not read cannot be opened to be synced: a commit with sync
+// fails there before the rename, the old file as it was and the temporary gone. Without sync
+// the file is replaced.
+TEST(ReplacementCommitTest, AFolderThatCannotBeSyncedKeepsTheOldFile) {
+  zftest::TempFolder t;
+  const std::string target = t.Write("box/file", "old");
+  ASSERT_EQ(chmod((t / "box").c_str(), 0300), 0);
+  {
+    zftest::ScopedFileModesApply modes;  // root too is held to the folder's modes
+    ReplacementFile file;
+    ASSERT_TRUE(file.BeginOnDisk(target));
+    ASSERT_TRUE(file.Write("new"));
+    EXPECT_FALSE(file.Commit(/*sync=*/true));
+    EXPECT_FALSE(file.disk_full());
+    EXPECT_EQ(Read(target), "old");
+    ASSERT_TRUE(file.BeginOnDisk(target));
+    ASSERT_TRUE(file.Write("unsynced"));
+    EXPECT_TRUE(file.Commit(/*sync=*/false));
+  }
+  ASSERT_EQ(chmod((t / "box").c_str(), 0755), 0);
+  EXPECT_EQ(Read(target), "unsynced");
+  EXPECT_EQ(EntriesIn(t / "box"), 1);
+}
+
 TEST(HiddenTemporaryNameTest, OnlyTheExactForm) {
   const struct {
     const char* name;
@@ -102,11 +247,6 @@ TEST(HiddenTemporaryNameTest, OnlyTheExactForm) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsHiddenTemporaryName(c.name), c.temporary);
   }
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Whatever holds the new name stays as it was, and so does the entry to rename; a free name
