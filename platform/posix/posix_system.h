@@ -38,6 +38,10 @@ class PosixSystem : public System {
   WriteProblem FolderWriteProblem(const std::string& folder_on_disk, uint64_t room) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
+  // A shared lock (flock) on the open folder; the left ones are those that can be locked whole
+  // (files.cpp).
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& folder_on_disk) override;
+  void RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) override;
   RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                       const std::string& to_on_disk) override;
   // Folders through readdir and stat (folders.cpp).

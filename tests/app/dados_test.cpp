@@ -159,6 +159,8 @@ TEST_F(CompilationTest, ADataDiscIsCompiledAndBurnedAndItsStagingRemoved) {
   const std::string first = Text("um/a.txt", "primeiro");
   const std::string second = Text("dois/a.txt", "segundo");
   Text("Fotos/x.jpg", "x");
+  // What a killed program's compilation left: removed before this one is staged.
+  Text("tmp/" + std::string(kStagingFolderPrefix) + "L3ft00/sub/a.txt", "left");
   Type("MEUDISCO").Enter();
   Type("a").Type(first).Enter();
   Type("a").Type(second).Enter();
@@ -178,7 +180,7 @@ TEST_F(CompilationTest, ADataDiscIsCompiledAndBurnedAndItsStagingRemoved) {
   // private.
   const std::string root = Listing("-lsdl /");
   EXPECT_EQ(root.substr(0, 11), "drwxr-xr-x ") << root;
-  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // no staging folder left behind
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // no staging folder left behind, nor the killed one's
   EXPECT_TRUE(CompilationList.empty());
   EXPECT_FALSE(CompilationActive);
   EXPECT_TRUE(ScriptDone());
