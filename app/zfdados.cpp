@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -66,6 +67,16 @@ bool CopyNewFile(const fs::path& from, const fs::path& to) {
 }
 
 bool g_removal_at_end_registered = false;
+
+// The staging folder's hold, while there is one: another copy's start, or its burn, takes a
+// folder nobody holds for one a killed program left.
+std::unique_ptr<platform::FolderHold> g_staging_hold;
+
+// The system's temporary folder, as TMPDIR names it (the system's bytes).
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
 
 // Entries the last staging copied: the counts said of the disc.
 size_t g_staged_entries = 0;
@@ -201,6 +212,11 @@ void RemoveStagingFolder() {
   std::error_code ec;
   fs::remove_all(platform::NativePath(StagingFolder), ec);
   StagingFolder.clear();
+  g_staging_hold.reset();
+}
+
+void RemoveLeftStagingFolders() {
+  platform::RemoveLeftFolders(TemporaryFolder(), kStagingFolderPrefix);
 }
 
 void CreateDataDisc() {
@@ -215,11 +231,8 @@ void CreateDataDisc() {
     SayMessage("ZFDESIST");
     return;
   }
-  // The system's temporary folder, as TMPDIR names it.
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string temp =
-      platform::ProgramText(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
-  StagingFolder = platform::MakeUniqueFolder(temp, "zf");
+  const std::string temp = platform::ProgramText(TemporaryFolder());
+  StagingFolder = platform::MakeHeldFolder(temp, kStagingFolderPrefix, g_staging_hold);
   // Closing the window in the middle of a compilation ends the program from inside a wait: the
   // staging folder goes with it, once the burner that reads it has stopped.
   if (!g_removal_at_end_registered) {
@@ -389,6 +402,8 @@ bool StageCompilation() {
     CompilationMode = platform::UpperAscii(static_cast<char>(WaitForKeySpoken()));
   } while (CompilationMode != 'D' && CompilationMode != 'A');
   WriteLineAndSpeak("Preparando disco para grava\xE7\xE3o. Isto pode levar alguns minutos.");
+  // What killed programs left would take room this disc needs.
+  RemoveLeftStagingFolders();
   const StagingReport report = StageEntries(CompilationList, StagingFolder, CompilationMode == 'A',
                                             [] { WriteLineAndSpeak("Distribuindo faixas..."); });
   g_staged_entries = report.staged;

@@ -39,7 +39,7 @@ bool IsInChosenList(const std::string& name_on_disk);
 // The compilation's state, for one compilation.
 // Absolute paths as the system names them, in the order of adding.
 extern std::vector<std::string> CompilationList;
-extern std::string StagingFolder;  // made with a name nobody can take first
+extern std::string StagingFolder;  // made with a name nobody can take first, held while in use
 extern std::string DiscName;       // at most 11 characters
 extern char CompilationMode;       // 'D' data disc, 'A' audio disc
 extern bool CompilationActive;
@@ -72,7 +72,16 @@ std::vector<std::string> CompilationBurnArguments(char mode, const std::string& 
                                                   const std::string& staging,
                                                   const std::string& name);
 
-// Removes the staging folder and what is in it (links are removed, never followed).
+// Removes the staging folder and what is in it (links are removed, never followed), then lets
+// go of it.
 void RemoveStagingFolder();
+
+// The staging folder's name in the temporary folder (TMPDIR): this and six letters or digits, a
+// form only the program makes, held while in use (platform::MakeHeldFolder).
+inline constexpr char kStagingFolderPrefix[] = "zentaflux-disco-";
+// Removes the staging folders in the temporary folder that killed programs left (no running copy
+// holds them, nor a burner that reads one); the user's own folders stay, whatever their names.
+// Run at the start and before every staging.
+void RemoveLeftStagingFolders();
 
 #endif  // ZENTAFLUX_APP_ZFDADOS_H_

@@ -8,6 +8,7 @@
 
 #include "app/zfcfg.h"
 #include "app/zfconvert.h"
+#include "app/zfdados.h"
 #include "app/zfdiscos.h"
 #include "app/zfdvdconv.h"
 #include "app/zfinfo.h"
@@ -117,6 +118,8 @@ void StartUp() {
   SetBackgroundColor(0);
   LineEnd();
   WarnAboutSpeech();
+  // A killed program's compilation leaves its staging folder, the size of a disc.
+  RemoveLeftStagingFolders();
   const std::string path = ResolveConfigFilePath();
   if (!LoadOrAskConfig(path)) EndProgram(1);
   ConfigFilePath = path;

@@ -131,7 +131,11 @@ Argv DataDiscCommand(const BurnRequest& request, const std::string& folder) {
     argv.push_back("-speed");
     argv.push_back(request.speed);
   }
-  argv.insert(argv.end(), {"-close", request.close ? "on" : "off", "-map", folder, "/", "-commit"});
+  // The root takes the folder's mode with its contents: a private staging folder would make a
+  // disc that only its burner's owner may open where Rock Ridge modes are honoured. A disc's root
+  // is an ordinary folder, open to all ("--" ends -chmod's list of paths).
+  argv.insert(argv.end(), {"-close", request.close ? "on" : "off", "-map", folder, "/", "-chmod",
+                           "0755", "/", "--", "-commit"});
   if (request.eject) argv.insert(argv.end(), {"-eject", "all"});
   return argv;
 }

@@ -41,7 +41,7 @@ Argv EjectCommand(const BurnRequest& request);
 Argv DataImageCommand(const BurnRequest& request, const std::string& image);
 // A BIN image through its cue sheet.
 Argv CueImageCommand(const BurnRequest& request, const std::string& cue);
-// A data disc of the folder's contents.
+// A data disc of the folder's contents, its root open to all (0755) whatever the folder's mode.
 Argv DataDiscCommand(const BurnRequest& request, const std::string& folder);
 // Whether ffmpeg finds an audio stream it can decode in `file`.
 Argv AudioProbeCommand(const std::string& ffmpeg, const std::string& file);

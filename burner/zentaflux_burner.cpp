@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -202,14 +203,22 @@ int main(int argc, char** argv) {
     case burner::Verb::kBurnImage:
       return BurnImage(request, file);
     case burner::Verb::kBurnData:
-    case burner::Verb::kBurnAudio:
+    case burner::Verb::kBurnAudio: {
       if (!fs::is_directory(file, ec)) {
         std::cerr << "zentaflux-burner: " << file.string() << " is not a folder\n";
+        return burner::kExitUsage;
+      }
+      // Held until the burn has ended, its tool stopped: the program that staged the folder may
+      // be killed meanwhile, and its next start removes what nobody holds.
+      const std::unique_ptr<platform::FolderHold> hold = platform::HoldFolder(file.string());
+      if (hold == nullptr) {
+        std::cerr << "zentaflux-burner: " << file.string() << " is gone, or being removed\n";
         return burner::kExitUsage;
       }
       return request.verb == burner::Verb::kBurnData
                  ? Run(burner::DataDiscCommand(request, file.string()))
                  : BurnAudio(request, file);
+    }
     case burner::Verb::kNone:
       break;
   }

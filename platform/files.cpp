@@ -107,6 +107,21 @@ bool IsHiddenTemporaryName(std::string_view name) {
   return dot != 0 && ends_in_mark(name.substr(0, dot));
 }
 
+std::string MakeHeldFolder(const std::string& parent_cp1252, const std::string& prefix,
+                           std::unique_ptr<FolderHold>& hold) {
+  hold.reset();
+  // Another copy cleaning the same folder may take a new one, not held yet, for a left one: it
+  // removes it then, and another is made.
+  constexpr int kTries = 4;
+  for (int i = 0; i < kTries; ++i) {
+    const std::string folder = MakeUniqueFolder(parent_cp1252, prefix);
+    if (folder.empty()) return {};
+    hold = HoldFolder(NativePath(folder));
+    if (hold != nullptr) return folder;
+  }
+  return {};
+}
+
 bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes) {
   ReplacementFile file;
   return file.BeginOnDisk(path_on_disk, TemporaryName::kHidden) && file.Write(bytes) &&

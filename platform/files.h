@@ -1,7 +1,8 @@
 // Writing a file so that it is never seen half written: the new contents go to a temporary
 // file in the same folder, which replaces the old file only once it is complete. Making a
-// temporary folder under a name nobody can take first. Both are system services
-// (platform/system.h); what is here is the program's side of them.
+// temporary folder under a name nobody can take first, held while in use so that one a killed
+// program left can be found and removed. All are system services (platform/system.h); what is
+// here is the program's side of them.
 #ifndef ZENTAFLUX_PLATFORM_FILES_H_
 #define ZENTAFLUX_PLATFORM_FILES_H_
 
@@ -144,6 +145,36 @@ bool ReplaceFileContents(const std::string& path_on_disk, std::string_view bytes
 // user only (mkdtemp); its path, or empty when it could not be made.
 inline std::string MakeUniqueFolder(const std::string& parent_cp1252, const std::string& prefix) {
   return CurrentSystem().MakeUniqueFolder(parent_cp1252, prefix);
+}
+
+// A backend's hold on a folder (System::HoldFolder makes it), let go of when it goes away. While
+// one lives, in this program, another copy of it or the burner, RemoveLeftFolders passes the
+// folder by; the system lets go of it when its process ends, however it ends.
+class FolderHold {
+ public:
+  virtual ~FolderHold() = default;
+};
+
+// Holds the folder `folder_on_disk` (the system's bytes; a link to one holds what it leads to)
+// while the hold lives: whoever reads a temporary folder holds it first. Null when there is no
+// such folder, or when it is being removed as a left one (nothing may be read from it then). On a
+// file system that keeps no locks the hold holds nothing, and nothing is removed there as left.
+inline std::unique_ptr<FolderHold> HoldFolder(const std::string& folder_on_disk) {
+  return CurrentSystem().HoldFolder(folder_on_disk);
+}
+
+// Makes a new folder as MakeUniqueFolder does, held (HoldFolder) in `hold`: its path (a program
+// text), or empty when it could not be made. `prefix` is a form only this program gives a folder
+// (so that RemoveLeftFolders can tell a left one from the user's own).
+std::string MakeHeldFolder(const std::string& parent_cp1252, const std::string& prefix,
+                           std::unique_ptr<FolderHold>& hold);
+
+// Removes the folders MakeHeldFolder made in `parent_on_disk` with `prefix` that killed programs
+// left: this user's folders (never a link) named exactly `prefix` and six letters or digits, which
+// nothing holds, each with everything in it (links in it are removed, never followed). No other
+// name is touched.
+inline void RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) {
+  CurrentSystem().RemoveLeftFolders(parent_on_disk, prefix);
 }
 
 // Removes the temporaries that replacements of `path_on_disk` under `naming` (one of the hidden

@@ -90,6 +90,7 @@ enum class FolderDetail {
 using ShownNameFilter = std::function<bool(std::string_view shown_name)>;
 
 class FileReplacement;  // platform/files.h
+class FolderHold;
 enum class TemporaryName;
 enum class WriteProblem;
 enum class RenameResult;
@@ -157,6 +158,12 @@ class System {
   // A new folder of this user's only, `prefix` and six random characters (platform/files.h).
   virtual std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                        const std::string& prefix) = 0;
+  // Holds a folder while the hold lives; null when it is gone or being removed (HoldFolder,
+  // platform/files.h).
+  virtual std::unique_ptr<FolderHold> HoldFolder(const std::string& folder_on_disk) = 0;
+  // Removes the folders of that form that killed programs left (RemoveLeftFolders,
+  // platform/files.h).
+  virtual void RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) = 0;
   // Renames an entry only if its new name is free (platform/files.h).
   virtual RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                               const std::string& to_on_disk) = 0;

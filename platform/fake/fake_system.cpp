@@ -157,6 +157,14 @@ std::string FakeSystem::MakeUniqueFolder(const std::string& parent_cp1252,
   return real_ != nullptr ? real_->MakeUniqueFolder(parent_cp1252, prefix) : std::string();
 }
 
+std::unique_ptr<FolderHold> FakeSystem::HoldFolder(const std::string& folder_on_disk) {
+  return real_ != nullptr ? real_->HoldFolder(folder_on_disk) : nullptr;
+}
+
+void FakeSystem::RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) {
+  if (real_ != nullptr) real_->RemoveLeftFolders(parent_on_disk, prefix);
+}
+
 RenameResult FakeSystem::RenameWithoutReplacing(const std::string& from_on_disk,
                                                 const std::string& to_on_disk) {
   return real_ != nullptr ? real_->RenameWithoutReplacing(from_on_disk, to_on_disk)

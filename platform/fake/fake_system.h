@@ -52,6 +52,8 @@ class FakeSystem : public System {
   FolderMade MakeFolder(const std::string& folder_on_disk) override;
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& folder_on_disk) override;
+  void RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) override;
   RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                       const std::string& to_on_disk) override;
   bool ListFolder(const std::string& folder_on_disk, std::vector<FolderEntry>& entries,

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -163,10 +164,29 @@ bool MadeFromTemplate(const std::string& name, const std::string& pattern, int s
   return true;
 }
 
+// Opens `path` when it is what a killed program left: this user's entry of the kind asked
+// (S_IFREG, S_IFDIR; never a link) that nobody holds. One is told from one in use by its lock:
+// whoever uses it (a replacement its temporary, a held folder's holders) holds it locked for as
+// long as it lives, and the system lets go of the lock when the program dies. The descriptor,
+// locked against every holder until it is closed, or -1.
+int OpenLeftEntry(const std::string& path, mode_t kind) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                                        (kind == S_IFDIR ? O_DIRECTORY : 0));
+  if (fd < 0) return -1;
+  struct stat opened {};
+  struct stat named {};
+  if (fstat(fd, &opened) == 0 && (opened.st_mode & S_IFMT) == kind && opened.st_uid == geteuid() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
+      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
 // Removes the temporaries of `pattern` (the path's template) that a program killed while
-// writing left in the folder. One is told from one under way by its lock: a replacement holds
-// its temporary locked for as long as it lives, and the system lets go of the lock when the
-// program dies. Only this user's plain files of exactly that form are looked at.
+// writing left in the folder: this user's plain files of exactly that form that no replacement
+// holds.
 void RemoveLeftTemporariesOf(const std::string& pattern, int suffix_length) {
   const size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
@@ -176,15 +196,9 @@ void RemoveLeftTemporariesOf(const std::string& pattern, int suffix_length) {
   while (const dirent* entry = readdir(dir)) {
     if (!MadeFromTemplate(entry->d_name, name, suffix_length)) continue;
     const std::string path = (slash == std::string::npos ? "" : folder) + entry->d_name;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenLeftEntry(path, S_IFREG);
     if (fd < 0) continue;
-    struct stat opened {};
-    struct stat named {};
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
-        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-      unlink(path.c_str());
-    }
+    unlink(path.c_str());
     close(fd);
   }
   closedir(dir);
@@ -479,6 +493,62 @@ std::string PosixSystem::MakeUniqueFolder(const std::string& parent_cp1252,
   native += NativePath(prefix) + "XXXXXX";
   if (mkdtemp(native.data()) == nullptr) return {};
   return ProgramText(native);
+}
+
+namespace {
+
+// A shared lock on the folder: its holders (the program that made it, the burner reading it) may
+// be many, and the removal of a left folder takes it whole (OpenLeftEntry).
+class PosixFolderHold : public FolderHold {
+ public:
+  explicit PosixFolderHold(int fd) : fd_(fd) {}
+  ~PosixFolderHold() override { close(fd_); }
+  PosixFolderHold(const PosixFolderHold&) = delete;
+  PosixFolderHold& operator=(const PosixFolderHold&) = delete;
+
+ private:
+  const int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderHold> PosixSystem::HoldFolder(const std::string& folder_on_disk) {
+  const int fd = open(folder_on_disk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto hold = std::make_unique<PosixFolderHold>(fd);
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    // Taken whole: being removed as a left folder. Any other failure is a file system that keeps
+    // no locks, where no folder is taken for a left one either.
+    if (errno == EWOULDBLOCK) return nullptr;
+    return hold;
+  }
+  // Removed as a left folder between the opening and the lock: its name is gone, or another's.
+  struct stat opened {};
+  struct stat named {};
+  if (fstat(fd, &opened) != 0 || stat(folder_on_disk.c_str(), &named) != 0 ||
+      named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+    return nullptr;
+  }
+  return hold;
+}
+
+void PosixSystem::RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) {
+  const std::string pattern = prefix + "XXXXXX";
+  const std::string parent = parent_on_disk.empty() ? "." : parent_on_disk;
+  DIR* dir = opendir(parent.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!MadeFromTemplate(entry->d_name, pattern, 0)) continue;
+    const std::string path = parent + (parent.back() == '/' ? "" : "/") + entry->d_name;
+    const int fd = OpenLeftEntry(path, S_IFDIR);
+    if (fd < 0) continue;
+    // Held whole meanwhile, so that nobody begins to read it. The folder is private (mkdtemp):
+    // only this user could have put a link in it, and a link is removed, never followed.
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    close(fd);
+  }
+  closedir(dir);
 }
 
 }  // namespace platform

@@ -39,6 +39,10 @@ class PosixSystem : public System {
   std::string MakeUniqueFolder(const std::string& parent_cp1252,
                                const std::string& prefix) override;
   FolderMade MakeFolder(const std::string& folder_on_disk) override;
+  // A shared lock (flock) on the open folder; the left ones are those that can be locked whole
+  // (files.cpp).
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& folder_on_disk) override;
+  void RemoveLeftFolders(const std::string& parent_on_disk, const std::string& prefix) override;
   RenameResult RenameWithoutReplacing(const std::string& from_on_disk,
                                       const std::string& to_on_disk) override;
   // Folders through readdir and stat (folders.cpp).

@@ -136,9 +136,11 @@ class CompilationTest : public StagingTest {
   bool Heard(const std::string& text) const {
     return std::find(Said().begin(), Said().end(), "text:" + text) != Said().end();
   }
-  std::string Listing() {
+  // What xorriso says of the burned disc: the root's entries (-ls /), or the root itself (-lsdl /).
+  std::string Listing(const std::string& what = "-ls /") {
     std::string out;
-    FILE* pipe = popen(("xorriso -indev stdio:'" + drive_ + "' -ls / 2>/dev/null").c_str(), "r");
+    FILE* pipe =
+        popen(("xorriso -indev stdio:'" + drive_ + "' " + what + " 2>/dev/null").c_str(), "r");
     char buffer[4096];
     size_t n;
     while (pipe != nullptr && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
@@ -157,6 +159,8 @@ TEST_F(CompilationTest, ADataDiscIsCompiledAndBurnedAndItsStagingRemoved) {
   const std::string first = Text("um/a.txt", "primeiro");
   const std::string second = Text("dois/a.txt", "segundo");
   Text("Fotos/x.jpg", "x");
+  // What a killed program's compilation left: removed before this one is staged.
+  Text("tmp/" + std::string(kStagingFolderPrefix) + "L3ft00/sub/a.txt", "left");
   Type("MEUDISCO").Enter();
   Type("a").Type(first).Enter();
   Type("a").Type(second).Enter();
@@ -172,7 +176,11 @@ TEST_F(CompilationTest, ADataDiscIsCompiledAndBurnedAndItsStagingRemoved) {
   const std::string listing = Listing();
   EXPECT_NE(listing.find("'a.txt'"), std::string::npos) << listing;
   EXPECT_NE(listing.find("'Fotos'"), std::string::npos) << listing;
-  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // no staging folder left behind
+  // The disc's root is an ordinary folder, open to every user, though the staging folder was
+  // private.
+  const std::string root = Listing("-lsdl /");
+  EXPECT_EQ(root.substr(0, 11), "drwxr-xr-x ") << root;
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // no staging folder left behind, nor the killed one's
   EXPECT_TRUE(CompilationList.empty());
   EXPECT_FALSE(CompilationActive);
   EXPECT_TRUE(ScriptDone());

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/zfcfg.h"
+#include "app/zfdados.h"
 #include "app/zfmain.h"
 #include "app/zfvars.h"
 #include "platform/fake/fake_system.h"
@@ -25,6 +26,9 @@ class MainMenuTest : public DiscFixture {
     ffplay_ = WriteFile("bin/ffplay", {'#'});
     config_ = settings_home / "Quilar/zentaflux.cfg";
     Settings("");
+    // The start looks into the temporary folder: this test's own.
+    fs::create_directories(dir_ / "tmp");
+    env.Set("TMPDIR", (dir_ / "tmp").string());
   }
   void TearDown() override {
     // The program's end leaves blocks whose done messages went to its closed window: the wave
@@ -380,6 +384,27 @@ TEST_F(MainMenuTest, TemporariesOfKilledSavesAreRemovedAtStartAndNothingElse) {
   for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_TRUE(fs::is_directory(settings_home / "Quilar/.zentaflux.cfg.zf-Fold3r"));
   EXPECT_EQ(OutputFolder(), dir_.string());
+}
+
+// A compilation's staging folder that a killed program left in the temporary folder is removed
+// at the next start, with everything in it; one another copy holds (its compilation under way)
+// and the user's own folders stay.
+TEST_F(MainMenuTest, StagingFoldersOfKilledProgramsAreRemovedAtStart) {
+  WriteConfigFile(dir_.string());
+  const fs::path tmp = dir_ / "tmp";
+  const fs::path left = tmp / (std::string(kStagingFolderPrefix) + "L3ft00");
+  fs::create_directories(left / "sub");
+  std::ofstream(left / "sub/a.txt") << "a";
+  std::unique_ptr<platform::FolderHold> another_copy;
+  const std::string held =
+      platform::MakeHeldFolder(tmp.string(), kStagingFolderPrefix, another_copy);
+  ASSERT_FALSE(held.empty());
+  fs::create_directories(tmp / "zfAbc123");
+  Esc().Type("s");
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::is_directory(held));
+  EXPECT_TRUE(fs::is_directory(tmp / "zfAbc123"));
 }
 
 // A window that no display shows takes no key: the program says why and ends at once, not

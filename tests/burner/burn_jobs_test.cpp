@@ -44,10 +44,12 @@ TEST(BurnArgumentsTest, EveryJobAsTheDiscMenuAsksForIt) {
 
   const BurnRequest data = Parse({"-burn-data", "-device:/dev/sr0", "-file:/tmp/zfAbc123",
                                   "-name:-MEU DISCO", "-speed", "4", "-close", "-eject"});
-  EXPECT_EQ(DataDiscCommand(data, "/tmp/zfAbc123"),
-            (Argv{"xorriso", "-abort_on", "FAILURE", "-outdev", "/dev/sr0", "-volid", "-MEU DISCO",
-                  "-joliet", "on", "-speed", "4", "-close", "on", "-map", "/tmp/zfAbc123", "/",
-                  "-commit", "-eject", "all"}));
+  EXPECT_EQ(
+      DataDiscCommand(data, "/tmp/zfAbc123"),
+      (Argv{"xorriso",       "-abort_on", "FAILURE", "-outdev", "/dev/sr0", "-volid", "-MEU DISCO",
+            "-joliet",       "on",        "-speed",  "4",       "-close",   "on",     "-map",
+            "/tmp/zfAbc123", "/",         "-chmod",  "0755",    "/",        "--",     "-commit",
+            "-eject",        "all"}));
 
   const BurnRequest audio = Parse({"--burn-audio", "-device:/dev/sr0", "-file:/tmp/zfA", "-name:CD",
                                    "-speed:8", "-close", "-eject"});
@@ -70,7 +72,7 @@ TEST(BurnArgumentsTest, WhatIsLeftOutIsLeftOut) {
   const BurnRequest plain = Parse({"-burn-data", "-device:/dev/sr0", "-file:/s"});
   EXPECT_EQ(DataDiscCommand(plain, "/s"),
             (Argv{"xorriso", "-abort_on", "FAILURE", "-outdev", "/dev/sr0", "-joliet", "on",
-                  "-close", "off", "-map", "/s", "/", "-commit"}));
+                  "-close", "off", "-map", "/s", "/", "-chmod", "0755", "/", "--", "-commit"}));
   EXPECT_EQ(DataImageCommand(plain, "/i.iso"),
             (Argv{"xorriso", "-as", "cdrecord", "-v", "dev=/dev/sr0", "-multi", "/i.iso"}));
 }

@@ -1,6 +1,7 @@
 // The installed burner on files standing in for drives: erasing, burning an image and burning
-// a data disc for real with xorriso; what it refuses; a failing tool's status passed on; the
-// audio disc's tracks (cdrskin cannot write audio onto a file, so only the conversion runs).
+// a data disc for real with xorriso; what it refuses; a failing tool's status passed on; asked to
+// end, its tool stopped, the folder it burns held until then; the audio disc's tracks (cdrskin
+// cannot write audio onto a file, so only the conversion runs).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +17,7 @@
 
 #include "burner/burn_jobs.h"
 #include "burner/burner_status.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 namespace burner {
@@ -56,11 +58,14 @@ class BurnerProgramTest : public ::testing::Test {
     std::random_device random;
     dir_ = fs::temp_directory_path() / ("zf-burner-" + std::to_string(random()));
     fs::create_directories(dir_ / "tmp");
+    started_ = dir_ / "started";
+    asked_ = dir_ / "asked";
     // The burner's own temporary folders go here, where the test can see what is left.
     old_tmpdir_ = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
   }
   void TearDown() override {
+    if (!old_path_.empty()) setenv("PATH", old_path_.c_str(), 1);
     if (old_tmpdir_.empty()) {
       unsetenv("TMPDIR");
     } else {
@@ -101,8 +106,43 @@ class BurnerProgramTest : public ::testing::Test {
     return Output("xorriso -indev stdio:'" + drive.string() + "' -ls / 2>/dev/null");
   }
 
-  std::string burner_, old_tmpdir_;
+  // A stand-in xorriso, found first in PATH, that works until it is stopped: it ends when asked
+  // (noting it in the file `asked`) unless it `ignores` the request, and is killed after the
+  // burner's grace then.
+  void UseStandInXorriso(bool ignores) {
+    fs::remove(started_);
+    fs::remove(asked_);
+    const std::string on_term = ignores ? "" : "echo asked >'" + asked_.string() + "'; exit 143";
+    const fs::path xorriso = Write(
+        "bin/xorriso", "#!/bin/sh\ntrap \"" + on_term + "\" TERM\necho $$ >'" + started_.string() +
+                           ".new'\nmv '" + started_.string() + ".new' '" + started_.string() +
+                           "'\ni=0\nwhile [ $i -lt 600 ]; do "
+                           "sleep 0.05; i=$((i+1)); done\n");
+    fs::permissions(xorriso, fs::perms::owner_all);
+    if (old_path_.empty()) {
+      old_path_ = std::getenv("PATH");
+      setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
+    }
+  }
+  // Starts the burner with the stand-in xorriso; its id, once the tool runs (the tool's id in
+  // `tool`).
+  platform::ProcessId StartWithStandIn(const std::vector<std::string>& args, std::string& tool) {
+    std::vector<std::string> argv = args;
+    argv.insert(argv.begin(), burner_);
+    platform::ProcessOptions options;
+    options.null_standard_handles = true;
+    const platform::ProcessId pid = platform::StartProcess(argv, options);
+    for (int i = 0; pid != 0 && i < 6000 && !fs::exists(started_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    tool = ReadFile(started_);
+    if (!tool.empty()) tool.pop_back();  // its line's end
+    return pid;
+  }
+
+  std::string burner_, old_tmpdir_, old_path_;
   fs::path dir_;
+  fs::path started_, asked_;  // what the stand-in xorriso notes
 };
 
 TEST_F(BurnerProgramTest, BurnsAnImageOntoAFileDrive) {
@@ -207,41 +247,46 @@ TEST_F(BurnerProgramTest, CdrskinRefusingAFileForADriveIsAToolFailure) {
 }
 
 TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
-  // A stand-in xorriso that works until it is stopped: one ends when asked (and notes it), the
-  // other ignores the request and is killed after the burner's grace.
-  const std::string old_path = std::getenv("PATH");
-  setenv("PATH", ((dir_ / "bin").string() + ":" + old_path).c_str(), 1);
+  // One stand-in ends when asked, the other ignores the request and is killed after the
+  // burner's grace.
   Write("cd.img", "");  // the file standing in for the drive (a missing one is refused)
   for (const bool ignores : {false, true}) {
     SCOPED_TRACE(ignores);
-    const fs::path started = dir_ / "started";
-    const fs::path asked = dir_ / "asked";
-    fs::remove(started);
-    fs::remove(asked);
-    const std::string on_term = ignores ? "" : "echo asked >'" + asked.string() + "'; exit 143";
-    const fs::path xorriso = Write(
-        "bin/xorriso", "#!/bin/sh\ntrap \"" + on_term + "\" TERM\necho $$ >'" + started.string() +
-                           ".new'\nmv '" + started.string() + ".new' '" + started.string() +
-                           "'\ni=0\nwhile [ $i -lt 600 ]; do "
-                           "sleep 0.05; i=$((i+1)); done\n");
-    fs::permissions(xorriso, fs::perms::owner_all);
-    platform::ProcessOptions options;
-    options.null_standard_handles = true;
-    const platform::ProcessId pid = platform::StartProcess(
-        {burner_, "--erase", "-device:stdio:" + (dir_ / "cd.img").string()}, options);
+    UseStandInXorriso(ignores);
+    std::string tool;
+    const platform::ProcessId pid =
+        StartWithStandIn({"--erase", "-device:stdio:" + (dir_ / "cd.img").string()}, tool);
     ASSERT_NE(pid, 0);
-    for (int i = 0; i < 6000 && !fs::exists(started); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const std::string tool = ReadFile(started);
     ASSERT_FALSE(tool.empty());
     platform::KillProcess(pid);
     EXPECT_EQ(platform::WaitProcess(pid), kExitInterrupted);
     // The burner ended after its tool, which it has collected: the tool is gone.
-    EXPECT_FALSE(fs::exists("/proc/" + tool.substr(0, tool.size() - 1)));
-    EXPECT_EQ(fs::exists(asked), !ignores);
+    EXPECT_FALSE(fs::exists("/proc/" + tool));
+    EXPECT_EQ(fs::exists(asked_), !ignores);
   }
-  setenv("PATH", old_path.c_str(), 1);
+}
+
+// The folder burned is held until the burner has ended, its tool stopped: the program that
+// staged it may have been killed meanwhile (its burner then asked to end), and a new start's
+// removal of what killed programs left passes it by until then.
+TEST_F(BurnerProgramTest, TheFolderBurnedIsHeldUntilTheToolHasStopped) {
+  const std::string prefix = "zentaflux-disco-";
+  const fs::path staging = Write("tmp/" + prefix + "Burn01/a.txt", "a").parent_path();
+  UseStandInXorriso(false);
+  std::string tool;
+  const platform::ProcessId pid = StartWithStandIn(
+      {"-burn-data", "-device:stdio:" + (dir_ / "cd.img").string(), "-file:" + staging.string()},
+      tool);
+  ASSERT_NE(pid, 0);
+  ASSERT_FALSE(tool.empty());
+  platform::RemoveLeftFolders((dir_ / "tmp").string(), prefix);
+  EXPECT_EQ(ReadFile(staging / "a.txt"), "a");
+  platform::KillProcess(pid);
+  EXPECT_EQ(platform::WaitProcess(pid), kExitInterrupted);
+  EXPECT_TRUE(fs::exists(asked_));
+  // Ended: nothing holds the folder any more.
+  platform::RemoveLeftFolders((dir_ / "tmp").string(), prefix);
+  EXPECT_FALSE(fs::exists(staging));
 }
 
 TEST_F(BurnerProgramTest, AudioTracksAreConvertedForTheCdAndCleanedUp) {

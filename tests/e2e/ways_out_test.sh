@@ -6,7 +6,9 @@
 # during a conversion, the window closed by the user during a conversion, SIGHUP during a disc
 # copy (no temporary image, the older image of the name byte-identical), SIGTERM and the window
 # destroyed during a compilation's burn (the burner's tool stopped while the staging folder was
-# still there, then the staging folder gone), and the X server ending during a conversion.
+# still there, then the staging folder gone), and the X server ending during a conversion; then
+# the ways out nobody chose: killed outright mid-conversion, a terminal's Ctrl+C mid-conversion
+# and mid-burn, and killed outright mid-burn (the staging folder left, removed by the next start).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
 e2e_start "$1"
@@ -241,5 +243,29 @@ kill -INT -- -"$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on the terminal's SIGINT during the burn"
 burn_stopped_in_order
 e2e_expect_status 130 "the terminal's SIGINT mid-burn"
+
+# Killed outright mid-burn: the program cleans nothing, but the burner, told to end by its death,
+# stops its tool while the staging folder is still there; the next start removes that folder,
+# and never the user's own folder of a like name.
+burn "$1"
+mkdir "$E2E_DIR/tmp/zfAbc123"
+kill -KILL "$E2E_PID"
+status=0
+wait "$E2E_PID" 2>/dev/null || status=$?
+[ "$status" = 137 ] || e2e_fail "the killed program ended with status $status"
+e2e_poll 60 ended "$burner" || e2e_fail "the burner $burner outlived the killed program"
+[ "$(cat "$E2E_DIR/at-term" 2>/dev/null)" = present ] ||
+  e2e_fail "the burner's tool was not stopped before the staging folder went"
+gone "$tool" || e2e_fail "the burner's tool $tool outlived the burner"
+staging_left() { [ -n "$(ls -A "$E2E_DIR/tmp" | grep -vx zfAbc123)" ]; }
+no_staging_left() { ! staging_left; }
+staging_left || e2e_fail "the killed program's staging folder was not there to be removed"
+TMPDIR="$E2E_DIR/tmp" e2e_launch "$1"
+e2e_poll 120 no_staging_left ||
+  e2e_fail "the next start left the staging folder: $(ls -A "$E2E_DIR/tmp")"
+kill -TERM "$E2E_PID"
+e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM after its start"
+[ "$(ls -A "$E2E_DIR/tmp")" = zfAbc123 ] || e2e_fail "left in $E2E_DIR/tmp: $(ls -A "$E2E_DIR/tmp")"
+rmdir "$E2E_DIR/tmp/zfAbc123"
 
 echo "PASS"

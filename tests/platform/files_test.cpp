@@ -1,11 +1,15 @@
-// On the real file system: what keeps a file from being written in a folder, a commit whose
-// folder cannot be synced, renaming without replacing, and the names of the hidden temporaries.
+// On the real file system: what keeps a file from being written in a folder, making one, a
+// commit whose folder cannot be synced, renaming without replacing, the names of the hidden
+// temporaries, and what killed programs left.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -344,6 +349,82 @@ TEST(LeftTemporaries, OnlyThoseOfTheTargetThatNobodyHolds) {
     EXPECT_FALSE(fs::exists(t / left));
     EXPECT_TRUE(fs::exists(held.temporary_path()));
   }
+}
+
+// What killed programs left in a folder of their staging folders goes, with everything in it but
+// what its links lead to; a folder held (by the program that made it, or by whoever reads it) stays
+// until nothing holds it, and so does everything not of the exact form, not a folder, or not
+// this user's.
+TEST(LeftFolders, OnlyThoseOfTheFormThatNobodyHolds) {
+  const std::string prefix = "zentaflux-disco-";
+  zftest::TempFolder t;
+  zftest::TempFolder outside;
+  outside.Write("precioso.txt", "x");
+  std::unique_ptr<FolderHold> made_hold;
+  const std::string made = MakeHeldFolder(t.path(), prefix, made_hold);
+  ASSERT_NE(made_hold, nullptr);
+  ASSERT_EQ(fs::path(made).parent_path(), t.path());
+  const std::string name = fs::path(made).filename().string();
+  EXPECT_EQ(name.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(name.size(), prefix.size() + 6);
+  struct stat info {};
+  ASSERT_EQ(stat(made.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  t.Write(name + "/a.txt", "staged");
+  // One a burner reads: held by it alone.
+  t.Write(prefix + "Burn01/b.txt", "staged");
+  std::unique_ptr<FolderHold> read_hold = HoldFolder(t / (prefix + "Burn01"));
+  ASSERT_NE(read_hold, nullptr);
+  EXPECT_EQ(HoldFolder(t / "none"), nullptr);
+  // One being removed as a left one is held whole meanwhile: nobody may begin to read it.
+  fs::create_directory(t / (prefix + "Gone00"));
+  const int whole = open((t / (prefix + "Gone00")).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(whole, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(HoldFolder(t / (prefix + "Gone00")), nullptr);
+  close(whole);
+
+  // Left: a tree, with a link out of it.
+  const std::string left[] = {prefix + "Zz9Yy8", prefix + "000000"};
+  for (const std::string& folder : left) {
+    t.Write(folder + "/sub/c.txt", "staged");
+    fs::create_directory_symlink(outside.path(), t / (folder + "/sub/fora"));
+  }
+  // Kept: the user's own, names not quite of the form, a file and a link of the form.
+  const std::string kept_folders[] = {
+      "zfAbc123",        prefix + "Ab12C",        prefix + "Ab12Cde",      prefix + "Ab_2Cd",
+      prefix + "Ab12C-", "x" + prefix + "Ab12Cd", "zentaflux-audio-Ab12Cd"};
+  for (const std::string& folder : kept_folders) t.Write(folder + "/mine.txt", "the user's");
+  t.Write(prefix + "F1le00", "the user's");
+  fs::create_directory_symlink(outside.path(), t / (prefix + "L1nk00"));
+  // Of the form, but another user's (only root can make one).
+  const bool root = geteuid() == 0;
+  if (root) {
+    t.Write(prefix + "Other0/theirs.txt", "theirs");
+    ASSERT_EQ(chown((t / (prefix + "Other0")).c_str(), 65534, 65534), 0);
+  }
+
+  RemoveLeftFolders(t.path(), prefix);
+  for (const std::string& folder : left) EXPECT_FALSE(fs::exists(t / folder)) << folder;
+  EXPECT_EQ(Read(outside / "precioso.txt"), "x");
+  EXPECT_EQ(Read(made + "/a.txt"), "staged");
+  EXPECT_EQ(Read(t / (prefix + "Burn01/b.txt")), "staged");
+  for (const std::string& folder : kept_folders) {
+    EXPECT_EQ(Read(t / (folder + "/mine.txt")), "the user's") << folder;
+  }
+  EXPECT_EQ(Read(t / (prefix + "F1le00")), "the user's");
+  EXPECT_TRUE(fs::is_symlink(t / (prefix + "L1nk00")));
+  if (root) {
+    EXPECT_EQ(Read(t / (prefix + "Other0/theirs.txt")), "theirs");
+  }
+
+  // Let go of, they are left ones too; a trailing separator names the same folder.
+  made_hold.reset();
+  read_hold.reset();
+  RemoveLeftFolders(t.path() + "/", prefix);
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_FALSE(fs::exists(t / (prefix + "Burn01")));
+  EXPECT_FALSE(fs::exists(t / (prefix + "Gone00")));
+  for (const std::string& folder : kept_folders) EXPECT_TRUE(fs::exists(t / folder)) << folder;
 }
 
 }  // namespace
