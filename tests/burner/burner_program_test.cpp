@@ -2,6 +2,7 @@
 // a data disc for real with xorriso; what it refuses; a failing tool's status passed on; the
 // audio disc's tracks (cdrskin cannot write audio onto a file, so only the conversion runs).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -208,12 +209,17 @@ TEST_F(BurnerProgramTest, CdrskinRefusingAFileForADriveIsAToolFailure) {
 
 TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
   // A stand-in xorriso that works until it is stopped: one ends when asked (and notes it), the
-  // other ignores the request and is killed after the burner's grace.
+  // other ignores the request and is killed after the burner's grace. The burner is asked by
+  // SIGTERM, or by another signal that would have ended it at once.
   const std::string old_path = std::getenv("PATH");
   setenv("PATH", ((dir_ / "bin").string() + ":" + old_path).c_str(), 1);
   Write("cd.img", "");  // the file standing in for the drive (a missing one is refused)
-  for (const bool ignores : {false, true}) {
-    SCOPED_TRACE(ignores);
+  const struct {
+    int signal;
+    bool ignores;
+  } cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGUSR1, false}};
+  for (const auto [signal, ignores] : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal << ", ignored " << ignores);
     const fs::path started = dir_ / "started";
     const fs::path asked = dir_ / "asked";
     fs::remove(started);
@@ -235,7 +241,7 @@ TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
     }
     const std::string tool = ReadFile(started);
     ASSERT_FALSE(tool.empty());
-    platform::KillProcess(pid);
+    kill(pid, signal);
     EXPECT_EQ(platform::WaitProcess(pid), kExitInterrupted);
     // The burner ended after its tool, which it has collected: the tool is gone.
     EXPECT_FALSE(fs::exists("/proc/" + tool.substr(0, tool.size() - 1)));
