@@ -6,7 +6,10 @@
 # during a conversion, the window closed by the user during a conversion, SIGHUP during a disc
 # copy (no temporary image, the older image of the name byte-identical), SIGTERM and the window
 # destroyed during a compilation's burn (the burner's tool stopped while the staging folder was
-# still there, then the staging folder gone), and the X server ending during a conversion.
+# still there, then the staging folder gone), and the X server ending during a conversion. Then,
+# with a stand-in converter: killed outright, a terminal's SIGINT, SIGUSR1 and SIGALRM (which
+# take SIGTERM's way out), and SIGPIPE (which ends nothing: the conversion is cancelled as
+# usual, then the window closed).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
 e2e_start "$1"
@@ -241,5 +244,50 @@ kill -INT -- -"$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on the terminal's SIGINT during the burn"
 burn_stopped_in_order
 e2e_expect_status 130 "the terminal's SIGINT mid-burn"
+
+# ---- Signals whose default would have ended the program at once, mid-conversion, with an older
+# file of the output's name in the output folder, which stays as it was.
+printf 'an older mp3' >"$out/longo.mp3"
+older_md5=$(md5sum <"$out/longo.mp3")
+only_the_older_file() {
+  [ "$(ls -A "$out")" = longo.mp3 ] || e2e_fail "left in $out: $(ls -A "$out")"
+  [ "$(md5sum <"$out/longo.mp3")" = "$older_md5" ] || e2e_fail "the older longo.mp3 was changed"
+}
+
+# SIGUSR1 and SIGALRM take SIGTERM's way out: the converter stopped while its output is still
+# there, then the temporary removed, and the status 128+N.
+for row in "USR1 138" "ALRM 142"; do
+  read -r sig status <<<"$row"
+  rm -f "$E2E_DIR/ffmpeg.stopped"
+  e2e_launch "$1"
+  convert
+  kill -"$sig" "$E2E_PID"
+  e2e_wait_end 60 || e2e_fail "the program did not end on SIG$sig"
+  gone "$converter" || e2e_fail "the converter $converter outlived the program"
+  [ "$(noted)" = "TERM present" ] || e2e_fail "the converter noted after SIG$sig: $(noted)"
+  only_the_older_file
+  e2e_expect_status "$status" "SIG$sig mid-conversion"
+done
+
+# SIGPIPE (what a write to a standard error nobody reads any more would bring) ends nothing: the
+# conversion goes on until the user cancels it as usual (ESC, then S), which stops the converter
+# and removes its temporary; then the user closes the window.
+rm -f "$E2E_DIR/ffmpeg.stopped"
+e2e_launch "$1"
+convert
+kill -PIPE "$E2E_PID"
+e2e_key Escape
+e2e_type s
+e2e_poll 60 test -s "$E2E_DIR/ffmpeg.stopped" || e2e_fail "the conversion was not cancelled"
+[ "$(noted)" = "TERM present" ] || e2e_fail "the converter noted after the cancel: $(noted)"
+e2e_poll 60 ended "$converter" || e2e_fail "the cancelled converter $converter did not end"
+no_temporary() { [ "$(ls -A "$out")" = longo.mp3 ]; }
+e2e_poll 60 no_temporary || e2e_fail "the cancelled conversion's temporary stayed: $(ls -A "$out")"
+only_the_older_file
+e2e_ended && e2e_fail "the program ended after SIGPIPE"
+e2e_close_window
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was closed after SIGPIPE"
+only_the_older_file
+e2e_expect_status 0 "SIGPIPE mid-conversion, the conversion cancelled and the window closed"
 
 echo "PASS"
