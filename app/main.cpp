@@ -18,8 +18,8 @@ platform::SdlWindowSystem* g_window_system = nullptr;
 
 bool NoRealSoundDevice() { return !g_audio_system->HasRealDevice(); }
 
-// SIGTERM, SIGHUP and SIGINT end the program the way closing its window does, with the status
-// that tells which signal it was.
+// A signal that asks the program to end (SIGTERM, SIGHUP, SIGINT, SIGUSR1...: end_signals.h)
+// ends it the way closing its window does, with the status that tells which signal it was.
 void CloseOnEndSignal(int signal) {
   g_window_system->RequestClose(platform::EndSignalExitStatus(signal));
 }

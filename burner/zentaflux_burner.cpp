@@ -29,8 +29,9 @@ constexpr char kUsage[] =
     "                        [-speed N] [-close] [-eject]\n"
     "DEV is /dev/srN, or stdio:/path for a file standing in for a drive.\n";
 
-// Once the burner is asked to end (SIGTERM, SIGHUP, SIGINT), the tool at work is stopped and
-// nothing more is started.
+// Once the burner is asked to end (SIGTERM, SIGHUP, SIGINT or another signal that would have
+// ended it at once: end_signals.h), the tool at work is stopped in order and nothing more is
+// started.
 bool Interrupted() { return platform::EndSignalReceived(); }
 
 // How often the wait for a tool looks whether the burner was asked to end.

@@ -58,6 +58,7 @@ bool LaunchProgram(const std::vector<std::string>& argv) {
   command.insert(command.end(), argv.begin() + 1, argv.end());
   ProcessOptions options;
   options.null_standard_handles = true;
+  options.leaves_our_session = true;
   const ProcessId pid = StartProcess(command, options);
   return pid != 0 && WaitProcess(pid) == 0;
 }

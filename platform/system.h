@@ -43,6 +43,10 @@ struct ProcessOptions {
   bool native_arguments = false;
   // Its standard output is kept for TakeProcessOutput (its input and error on /dev/null).
   bool capture_output = false;
+  // It leaves our session before it runs the program meant to outlive us (launch.h): no terminal
+  // of ours can stop it, so it starts with every signal at its default, even the terminal's
+  // job-control stops that a child in our session ignores.
+  bool leaves_our_session = false;
 };
 
 // One running process of the machine, as the process table shows it.

@@ -1,5 +1,10 @@
 // The ways a program is asked from outside to end (SIGTERM, SIGHUP when the session ends,
-// SIGINT), taken so that it stops what it started and cleans up rather than dying at once.
+// SIGINT, and every other signal whose default action would end it at once: SIGUSR1, SIGALRM,
+// the real-time ones...), taken so that it stops what it started and cleans up rather than
+// dying at once. SIGPIPE is ignored: a write to a pipe nobody reads fails with EPIPE instead.
+// Left as they are: the signals of a fault in the program (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, SIGSYS, SIGTRAP), SIGQUIT (a user's request for a core dump), and SIGKILL and
+// SIGSTOP, which cannot be caught.
 #ifndef ZENTAFLUX_PLATFORM_POSIX_END_SIGNALS_H_
 #define ZENTAFLUX_PLATFORM_POSIX_END_SIGNALS_H_
 

@@ -171,12 +171,13 @@ int AboveStandardHandles(int fd) {
 // signals, the death signal, its own process group, its handles. Why it could not run the
 // program goes to `report`, as an errno.
 [[noreturn]] void BecomeChild(char* const* paths, char* const* args, const int wanted[3],
-                              int report, pid_t parent) {
+                              int report, pid_t parent, bool leaves_our_session) {
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
   for (int signal = 1; signal < NSIG; ++signal) {
     if (signal == SIGKILL || signal == SIGSTOP) continue;
-    action.sa_handler = signal == SIGTTIN || signal == SIGTTOU ? SIG_IGN : SIG_DFL;
+    const bool job_control_stop = signal == SIGTTIN || signal == SIGTTOU;
+    action.sa_handler = job_control_stop && !leaves_our_session ? SIG_IGN : SIG_DFL;
     sigaction(signal, &action, nullptr);  // fails harmlessly for the C library's own
   }
   int error = 0;
@@ -228,7 +229,8 @@ int AboveStandardHandles(int fd) {
 
 }  // namespace
 
-pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles) {
+pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles,
+                 bool leaves_our_session) {
   if (argv.empty() || argv[0].empty()) return -1;
   // Everything the child needs is made here: after the fork it may only make async-signal-safe
   // calls (other threads of ours may hold the allocator's lock).
@@ -258,7 +260,9 @@ pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handl
   pthread_sigmask(SIG_SETMASK, &all, &old);
   const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid == 0) BecomeChild(paths.data(), args.data(), wanted, report[1], parent);
+  if (pid == 0) {
+    BecomeChild(paths.data(), args.data(), wanted, report[1], parent, leaves_our_session);
+  }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   close(report[1]);
   int child_errno = 0;
@@ -320,7 +324,7 @@ ProcessId PosixSystem::StartProcess(const std::vector<std::string>& argv,
     fcntl(output[0], F_SETFL, O_NONBLOCK);  // ours only; the child writes as usual
     handles = {kNullDevice, output[1], kNullDevice};
   }
-  const pid_t pid = SpawnChild(native, handles);
+  const pid_t pid = SpawnChild(native, handles, options.leaves_our_session);
   if (output[1] >= 0) close(output[1]);
   if (pid <= 0) {
     if (output[0] >= 0) close(output[0]);

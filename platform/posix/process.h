@@ -8,7 +8,8 @@
 // terminal's Ctrl+C or hang-up reaches us alone, and we stop our children in order. There it
 // ignores the terminal's job-control stops (SIGTTIN, SIGTTOU): reading the terminal gives it an
 // error rather than stopping it for good. A program meant to outlive us is started through
-// `setsid --fork` (platform/launch.h), whose fork clears the signal for it.
+// `setsid --fork` (platform/launch.h), whose fork clears the death signal for it; as it leaves
+// our session, it starts with the job-control stops at their default too.
 #ifndef ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
 #define ZENTAFLUX_PLATFORM_POSIX_PROCESS_H_
 
@@ -30,8 +31,11 @@ struct ChildHandles {
 };
 
 // Starts argv[0] (searched in PATH when it holds no "/") with the arguments, given as file
-// system bytes. The child's id, or -1 when it could not be started.
-pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles);
+// system bytes. The child's id, or -1 when it could not be started. `leaves_our_session`: it
+// leaves our session (setsid) before it could touch our terminal, and gets the job-control
+// stops at their default with every other signal.
+pid_t SpawnChild(const std::vector<std::string>& argv, const ChildHandles& handles,
+                 bool leaves_our_session = false);
 
 // Runs a program to its end and returns what it wrote to its standard output (its standard
 // error goes to the null device); empty when it could not be started.

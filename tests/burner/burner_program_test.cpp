@@ -3,6 +3,7 @@
 // end, its tool stopped, the folder it burns held until then; the audio disc's tracks (cdrskin
 // cannot write audio onto a file, so only the conversion runs).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -248,17 +249,22 @@ TEST_F(BurnerProgramTest, CdrskinRefusingAFileForADriveIsAToolFailure) {
 
 TEST_F(BurnerProgramTest, AskedToEndItStopsItsToolAndEndsUnfinished) {
   // One stand-in ends when asked, the other ignores the request and is killed after the
-  // burner's grace.
+  // burner's grace. The burner is asked by SIGTERM, or by another signal that would have ended
+  // it at once.
   Write("cd.img", "");  // the file standing in for the drive (a missing one is refused)
-  for (const bool ignores : {false, true}) {
-    SCOPED_TRACE(ignores);
+  const struct {
+    int signal;
+    bool ignores;
+  } cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGUSR1, false}};
+  for (const auto [signal, ignores] : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal << ", ignored " << ignores);
     UseStandInXorriso(ignores);
     std::string tool;
     const platform::ProcessId pid =
         StartWithStandIn({"--erase", "-device:stdio:" + (dir_ / "cd.img").string()}, tool);
     ASSERT_NE(pid, 0);
     ASSERT_FALSE(tool.empty());
-    platform::KillProcess(pid);
+    kill(pid, signal);
     EXPECT_EQ(platform::WaitProcess(pid), kExitInterrupted);
     // The burner ended after its tool, which it has collected: the tool is gone.
     EXPECT_FALSE(fs::exists("/proc/" + tool));

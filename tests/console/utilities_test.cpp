@@ -376,18 +376,18 @@ std::string SignalField(platform::ProcessId pid, const std::string& field) {
 }
 
 TEST_F(ProcessTest, AChildRunsInAGroupOfItsOwnWithTheSignalsAtTheirDefaults) {
-  // What this process ignores or blocks, a child does not inherit; in its own group it ignores
-  // the terminal's job-control stops, and nothing else.
-  struct sigaction ignore = {}, old_usr1 = {};
+  // What this process ignores (SIGPIPE, as the program does) or blocks, a child does not
+  // inherit; in its own group it ignores the terminal's job-control stops, and nothing else.
+  struct sigaction ignore = {}, old_pipe = {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGUSR1, &ignore, &old_usr1);
+  sigaction(SIGPIPE, &ignore, &old_pipe);
   sigset_t usr2, old_mask;
   sigemptyset(&usr2);
   sigaddset(&usr2, SIGUSR2);
   pthread_sigmask(SIG_BLOCK, &usr2, &old_mask);
   const platform::ProcessId pid = platform::StartProcess({probe_, "30"}, {});
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  sigaction(SIGUSR1, &old_usr1, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
   ASSERT_NE(pid, 0);
   // The id is given once the program runs (a failed start gives none): this is its state.
   EXPECT_EQ(getpgid(pid), pid);
@@ -430,9 +430,11 @@ TEST_F(ProcessTest, AProgramIsLookedForInPathAsExecvpDoesAndOneThatCannotRunIsNo
   }
 }
 
-TEST_F(ProcessTest, AChildEndsWithItsParentButALaunchedProgramOutlivesIt) {
+TEST_F(ProcessTest, AChildEndsWithItsParentButALaunchedProgramOutlivesItAllSignalsAtDefault) {
   // A program that notes its id, then waits for "go" and notes "alive", unless SIGTERM came
-  // first (a signal that came before "go" is taken before "go" is seen).
+  // first (a signal that came before "go" is taken before "go" is seen). Started, it ignores
+  // the terminal's job-control stops (in a group of our session); launched, in a session of its
+  // own, nothing.
   const std::string script = t_.Write(
       "noting",
       "#!/bin/sh\n"
@@ -441,11 +443,13 @@ TEST_F(ProcessTest, AChildEndsWithItsParentButALaunchedProgramOutlivesIt) {
       "while [ ! -e \"$1/go\" ]; do sleep 0.05; done\n"
       "echo alive > \"$1/state.part\" && mv \"$1/state.part\" \"$1/state\"\n");
   fs::permissions(script, fs::perms::owner_all);
+  const uint64_t job_control_stops = (1ull << (SIGTTIN - 1)) | (1ull << (SIGTTOU - 1));
   const struct {
     const char* how;
     bool launched;
+    uint64_t ignored;
     const char* state;
-  } cases[] = {{"started", false, "ended\n"}, {"launched", true, "alive\n"}};
+  } cases[] = {{"started", false, job_control_stops, "ended\n"}, {"launched", true, 0, "alive\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     const fs::path folder = t_ / c.how;
@@ -460,11 +464,15 @@ TEST_F(ProcessTest, AChildEndsWithItsParentButALaunchedProgramOutlivesIt) {
       for (;;) pause();
     }
     const std::string noted = zftest::ReadWhenWritten(folder / "pid");
+    // Read before the parent is killed: the started one ends with it.
+    const std::string ignored = noted.empty() ? "" : SignalField(std::stoi(noted), "SigIgn");
     kill(parent, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(parent, &status, 0), parent);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the parent could not start it";
     ASSERT_FALSE(noted.empty());
+    ASSERT_FALSE(ignored.empty());
+    EXPECT_EQ(std::stoull(ignored, nullptr, 16), c.ignored);
     std::ofstream(folder / "go") << "";
     EXPECT_EQ(zftest::ReadWhenWritten(folder / "state"), c.state);
   }

@@ -8,7 +8,9 @@
 # destroyed during a compilation's burn (the burner's tool stopped while the staging folder was
 # still there, then the staging folder gone), and the X server ending during a conversion; then
 # the ways out nobody chose: killed outright mid-conversion, a terminal's Ctrl+C mid-conversion
-# and mid-burn, and killed outright mid-burn (the staging folder left, removed by the next start).
+# and mid-burn, killed outright mid-burn (the staging folder left, removed by the next start);
+# and, with a stand-in converter, SIGUSR1 and SIGALRM (which take SIGTERM's way out) and SIGPIPE
+# (which ends nothing: the conversion is cancelled as usual, then the window closed).
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_lib.sh"
 command -v ffmpeg >/dev/null || { echo "SKIP: ffmpeg is missing (package ffmpeg)"; exit 77; }
 e2e_start "$1"
@@ -267,5 +269,50 @@ kill -TERM "$E2E_PID"
 e2e_wait_end 60 || e2e_fail "the program did not end on SIGTERM after its start"
 [ "$(ls -A "$E2E_DIR/tmp")" = zfAbc123 ] || e2e_fail "left in $E2E_DIR/tmp: $(ls -A "$E2E_DIR/tmp")"
 rmdir "$E2E_DIR/tmp/zfAbc123"
+
+# ---- Signals whose default would have ended the program at once, mid-conversion, with an older
+# file of the output's name in the output folder, which stays as it was.
+printf 'an older mp3' >"$out/longo.mp3"
+older_md5=$(md5sum <"$out/longo.mp3")
+only_the_older_file() {
+  [ "$(ls -A "$out")" = longo.mp3 ] || e2e_fail "left in $out: $(ls -A "$out")"
+  [ "$(md5sum <"$out/longo.mp3")" = "$older_md5" ] || e2e_fail "the older longo.mp3 was changed"
+}
+
+# SIGUSR1 and SIGALRM take SIGTERM's way out: the converter stopped while its output is still
+# there, then the temporary removed, and the status 128+N.
+for row in "USR1 138" "ALRM 142"; do
+  read -r sig status <<<"$row"
+  rm -f "$E2E_DIR/ffmpeg.stopped"
+  e2e_launch "$1"
+  convert
+  kill -"$sig" "$E2E_PID"
+  e2e_wait_end 60 || e2e_fail "the program did not end on SIG$sig"
+  gone "$converter" || e2e_fail "the converter $converter outlived the program"
+  [ "$(noted)" = "TERM present" ] || e2e_fail "the converter noted after SIG$sig: $(noted)"
+  only_the_older_file
+  e2e_expect_status "$status" "SIG$sig mid-conversion"
+done
+
+# SIGPIPE (what a write to a standard error nobody reads any more would bring) ends nothing: the
+# conversion goes on until the user cancels it as usual (ESC, then S), which stops the converter
+# and removes its temporary; then the user closes the window.
+rm -f "$E2E_DIR/ffmpeg.stopped"
+e2e_launch "$1"
+convert
+kill -PIPE "$E2E_PID"
+e2e_key Escape
+e2e_type s
+e2e_poll 60 test -s "$E2E_DIR/ffmpeg.stopped" || e2e_fail "the conversion was not cancelled"
+[ "$(noted)" = "TERM present" ] || e2e_fail "the converter noted after the cancel: $(noted)"
+e2e_poll 60 ended "$converter" || e2e_fail "the cancelled converter $converter did not end"
+no_temporary() { [ "$(ls -A "$out")" = longo.mp3 ]; }
+e2e_poll 60 no_temporary || e2e_fail "the cancelled conversion's temporary stayed: $(ls -A "$out")"
+only_the_older_file
+e2e_ended && e2e_fail "the program ended after SIGPIPE"
+e2e_close_window
+e2e_wait_end 60 || e2e_fail "the program did not end when its window was closed after SIGPIPE"
+only_the_older_file
+e2e_expect_status 0 "SIGPIPE mid-conversion, the conversion cancelled and the window closed"
 
 echo "PASS"

@@ -7,7 +7,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/sdl_window.h"
 #include "tests/support/private_x_server.h"
@@ -22,20 +26,17 @@ int g_gone = 0;
 void CountGone() { ++g_gone; }
 void Lost() { ADD_FAILURE() << "the connection broke"; }
 
-class X11DisplayTest : public ::testing::Test {
+class X11DisplayTest : public zftest::PrivateXServerTest {
  protected:
   void SetUp() override {
-    name_ = server_.Start();
-    if (name_.empty()) GTEST_SKIP() << "no Xvfb (package xvfb)";
+    PrivateXServerTest::SetUp();
     g_gone = 0;
   }
-  std::string name_;
-  zftest::PrivateXServer server_;
 };
 
 TEST_F(X11DisplayTest, AnErrorAboutTheWatchedWindowSaysItIsGoneOthersAreOnlyWritten) {
-  Display* mine = XOpenDisplay(name_.c_str());
-  Display* other = XOpenDisplay(name_.c_str());
+  Display* mine = XOpenDisplay(display_name_.c_str());
+  Display* other = XOpenDisplay(display_name_.c_str());
   ASSERT_NE(mine, nullptr);
   ASSERT_NE(other, nullptr);
   const Window window = XCreateSimpleWindow(mine, DefaultRootWindow(mine), 0, 0, 10, 10, 0, 0, 0);
@@ -86,7 +87,7 @@ class WindowDestroyedTest : public X11DisplayTest, public testing::WithParamInte
 TEST_P(WindowDestroyedTest, TheWindowDestroyedByAnotherProgramIsClosedAsADisplayLost) {
   const bool hidden = GetParam();
   zftest::ScopedEnv env;
-  env.Set("DISPLAY", name_);
+  env.Set("DISPLAY", display_name_);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   platform::SdlWindowSystem ws;
   ASSERT_TRUE(ws.Initialize()) << ws.error();
@@ -101,21 +102,38 @@ TEST_P(WindowDestroyedTest, TheWindowDestroyedByAnotherProgramIsClosedAsADisplay
   if (hidden) SDL_HideWindow(sdl_window);
   platform::Message m;
   while (ws.PeekMessage(&m, 0)) ws.DispatchMessage(m);  // painted: nothing left to do
-  Display* other = XOpenDisplay(name_.c_str());
+  Display* other = XOpenDisplay(display_name_.c_str());
   ASSERT_NE(other, nullptr);
   XDestroyWindow(other, window);
   XSync(other, False);
   XCloseDisplay(other);
 
-  // Waited for as the program waits, which the destruction wakes.
+  // Waited for as the program waits, which the destruction wakes. Should nothing wake it, a
+  // message of no meaning posted at the deadline does, and the test fails instead of hanging.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::mutex mutex;
+  std::condition_variable woken;
+  bool closed = false;
+  std::thread alarm([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!woken.wait_until(lock, deadline, [&] { return closed; })) {
+      ws.PostMessage(handle, platform::WM_NULL, 0, 0);
+    }
+  });
   testing::internal::CaptureStderr();
-  while (g_close_status < 0) {
+  while (g_close_status < 0 && std::chrono::steady_clock::now() < deadline) {
     ws.WaitMessage();
     while (g_close_status < 0 && ws.PeekMessage(&m, 0)) ws.DispatchMessage(m);
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    closed = true;
+  }
+  woken.notify_one();
+  alarm.join();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "zentaflux: the window was destroyed by another program; the program ends\n");
-  EXPECT_EQ(g_close_status, 1);
+  EXPECT_EQ(g_close_status, 1) << "not closed within 60 s of the destruction";
   EXPECT_TRUE(ws.display_lost());
   ws.DestroyMainWindow(handle);
   g_ws = nullptr;

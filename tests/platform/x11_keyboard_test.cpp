@@ -13,18 +13,17 @@
 
 namespace {
 
-class X11KeyboardTest : public ::testing::Test {
+class X11KeyboardTest : public zftest::PrivateXServerTest {
  protected:
   void SetUp() override {
-    const std::string name = server_.Start();
-    if (name.empty()) GTEST_SKIP() << "no Xvfb (package xvfb)";
-    display_ = XOpenDisplay(name.c_str());
+    PrivateXServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    display_ = XOpenDisplay(display_name_.c_str());
     ASSERT_NE(display_, nullptr);
   }
   void TearDown() override {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
-  zftest::PrivateXServer server_;
   Display* display_ = nullptr;
 };
 
