@@ -83,6 +83,11 @@ Mirror MakeMirroredFolder(const std::string& output_folder, const std::string& m
                           RunFailure& cause) {
   cause = RunFailure::kNone;
   if (platform::IsFolderOnDisk(mirrored)) return Mirror::kReady;
+  // Not made: the output place's fault when it has one, else the folder's own.
+  const auto failed = [&](RunFailure place) {
+    cause = place;
+    return cause == RunFailure::kNone ? Mirror::kFolderFailed : Mirror::kPlaceFailed;
+  };
   fs::path base = fs::path(output_folder).lexically_normal();
   if (!base.has_filename() && base != base.root_path()) base = base.parent_path();  // a final "/"
   fs::path level = base;
@@ -91,14 +96,11 @@ Mirror MakeMirroredFolder(const std::string& output_folder, const std::string& m
     level /= part;
     if (platform::IsFolderOnDisk(level.string())) continue;
     const platform::FolderMade made = platform::MakeFolder(level.string());
-    if (made == platform::FolderMade::kMade) continue;
-    cause = made == platform::FolderMade::kNoRoom ? RunFailure::kDiskFull
-                                                  : OutputPlaceProblem(output_folder);
-    return cause == RunFailure::kNone ? Mirror::kFolderFailed : Mirror::kPlaceFailed;
+    if (made == platform::FolderMade::kNoRoom) return failed(RunFailure::kDiskFull);
+    if (made != platform::FolderMade::kMade) return failed(OutputPlaceProblem(output_folder));
   }
   if (platform::IsFolderOnDisk(mirrored)) return Mirror::kReady;
-  cause = OutputPlaceProblem(output_folder);
-  return cause == RunFailure::kNone ? Mirror::kFolderFailed : Mirror::kPlaceFailed;
+  return failed(OutputPlaceProblem(output_folder));
 }
 
 // "1 arquivo" or "<n> arquivos".
