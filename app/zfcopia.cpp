@@ -94,8 +94,7 @@ void CopyDiscToImage() {
   platform::ReplacementFile out;
   if (!out.Begin(image)) {
     WriteLineAndSpeak("Erro: n\xE3o foi poss\xEDvel criar o arquivo " + image);
-    SayRunFailure(out.disk_full() ? RunFailure::kDiskFull
-                                  : OutputPlaceProblem(platform::NativePath(OutputFolder())));
+    SayRunFailure(BeginFailure(out, platform::NativePath(image)));
     return;
   }
   SayMessage("ZFCPD9");

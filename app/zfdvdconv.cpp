@@ -98,8 +98,7 @@ bool JoinTitleFiles(const std::vector<std::string>& titles, const std::string& j
   platform::ReplacementFile output;
   if (!output.Begin(joined)) {
     WriteLineAndSpeak("N\xE3o foi poss\xEDvel criar o arquivo " + joined + ".");
-    const std::string folder = fs::path(platform::NativePath(joined)).parent_path().string();
-    SayRunFailure(output.disk_full() ? RunFailure::kDiskFull : OutputPlaceProblem(folder));
+    SayRunFailure(BeginFailure(output, platform::NativePath(joined)));
     return false;
   }
   for (const std::string& title : titles) {

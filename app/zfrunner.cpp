@@ -182,8 +182,7 @@ RunResult RunConverter(const ConverterJob& job, RunReport* report) {
     const RunFailure cause = FailureCause(job.output_on_disk, RunFailure::kNone);
     if (cause != RunFailure::kNone) return failed(cause);
     if (!output.BeginOnDisk(job.output_on_disk, platform::TemporaryName::kHiddenKeepingExtension)) {
-      return failed(output.disk_full() ? RunFailure::kDiskFull
-                                       : FailureCause(job.output_on_disk, RunFailure::kConverter));
+      return failed(BeginFailure(output, job.output_on_disk, RunFailure::kConverter));
     }
     if (!WriteInstead(argv, job.output_on_disk, output.temporary_path())) {
       return failed(RunFailure::kConverter);
@@ -256,6 +255,11 @@ RunFailure OutputPlaceProblem(const std::string& folder_on_disk) {
       break;
   }
   return RunFailure::kNone;
+}
+
+RunFailure BeginFailure(const platform::ReplacementFile& output, const std::string& output_on_disk,
+                        RunFailure otherwise) {
+  return output.disk_full() ? RunFailure::kDiskFull : FailureCause(output_on_disk, otherwise);
 }
 
 bool IsOutputPlaceFailure(RunFailure failure) {

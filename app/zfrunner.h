@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/system.h"
 
 enum class RunResult {
@@ -38,6 +39,11 @@ bool IsOutputPlaceFailure(RunFailure failure);
 // What keeps the folder from taking a new output now: it is gone, its disk is full (less room
 // than a converter's write needs), it may not be written; kNone when nothing does.
 RunFailure OutputPlaceProblem(const std::string& folder_on_disk);
+
+// Why the new file `output_on_disk` could not be begun (ReplacementFile::Begin failed): its disk
+// full, or what keeps its folder from taking it; `otherwise` when neither.
+RunFailure BeginFailure(const platform::ReplacementFile& output, const std::string& output_on_disk,
+                        RunFailure otherwise = RunFailure::kNone);
 
 // What a run left, for the lines said after it.
 struct RunReport {
