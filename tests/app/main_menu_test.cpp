@@ -48,12 +48,16 @@ class MainMenuTest : public DiscFixture {
                             "/difones\n[ZENTAFLUX]\n" + more + "DIRZENTAFLUX=" + share +
                             "/som\nFFMPEG=" + ffmpeg_ + "\nFFPLAY=" + ffplay_ + "\n");
   }
-  void WriteConfigFile(const std::string& folder) {
+  // A whole configuration record naming `folder`.
+  static std::string ConfigRecord(const std::string& folder) {
     std::string bytes(262, '\0');
     bytes.replace(0, 6, "\x05ZFCFG");
     bytes[6] = static_cast<char>(folder.size());
     bytes.replace(7, folder.size(), folder);
-    settings_home.Write("Quilar/zentaflux.cfg", bytes);
+    return bytes;
+  }
+  void WriteConfigFile(const std::string& folder) {
+    settings_home.Write("Quilar/zentaflux.cfg", ConfigRecord(folder));
   }
   // The units the program's end finished, started again.
   void Restart() {
@@ -163,9 +167,7 @@ TEST_F(MainMenuTest, ADamagedConfigurationIsKeptAsideAndTheFolderAskedForAgain) 
   const std::string typed = (dir_ / "nova").string();
   fs::create_directories(kept);
   fs::create_directories(typed);
-  std::string record(262, '\0');
-  record.replace(0, 7, std::string("\x05ZFCFG") + static_cast<char>(kept.size()));
-  record.replace(7, kept.size(), kept);
+  const std::string record = ConfigRecord(kept);
   std::string text;  // a text file of more than a record: a line end inside the "folder"
   while (text.size() < 300) text += "isto n\xE3o \xE9 uma configura\xE7\xE3o\r\n";
   const struct {
@@ -278,9 +280,7 @@ TEST_F(MainMenuTest, ADamagedFileAnotherCopyKeptAsideFirstIsNoFailure) {
   const std::string ours = (dir_ / "nossa").string();
   fs::create_directories(theirs);
   fs::create_directories(ours);
-  std::string saved(262, '\0');
-  saved.replace(0, 7, std::string("\x05ZFCFG") + static_cast<char>(theirs.size()));
-  saved.replace(7, theirs.size(), theirs);
+  const std::string saved = ConfigRecord(theirs);
   const std::string damaged = "cut";
   const std::string told = "text:O arquivo de configura\xE7\xE3o " + config_ +
                            " est\xE1 danificado; outra c\xF3pia do Zentaflux j\xE1 o guardou "
